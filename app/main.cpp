@@ -1,0 +1,23 @@
+#include <cstdio>
+#include <memory>
+
+#include "app.h"
+#include "async/unhandled.h"
+#include "config_product.h"
+#include "guest_screen_application.h"
+
+int main(int argc, char* argv[]) {
+    GuestScreenApplication::prepareEnvironment();
+    GuestScreenApplication application(argc, argv);
+    std::shared_ptr<Config> config;
+    try {
+        config = std::make_shared<ConfigProduct>();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "guest-screen: %s\n", error.what());
+        return 1;
+    }
+    QStringList args = application.arguments();
+    args.removeFirst();  // the program's own path is not part of the pairing payload
+    runDetached(App::start(config, args));
+    return application.exec();
+}

@@ -1,0 +1,48 @@
+#include "error_hooks.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "async/unhandled.h"
+#include "logging/log.h"
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+bool isQmlMessage(const QMessageLogContext& context, const QString& message) {
+    const QLatin1String category(context.category ? context.category : "");
+    return category.startsWith(QLatin1String("qml")) || category.startsWith(QLatin1String("js")) ||
+           message.contains(QLatin1String(".qml:"));
+}
+
+void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    // The toolkit's own presentation first, then our log.
+    if (previousHandler) previousHandler(type, context, message);
+    static bool inside = false;  // logging must not re-enter through Qt's messages
+    if (inside) return;
+    inside = true;
+    if (type == QtCriticalMsg || type == QtFatalMsg ||
+        (type == QtWarningMsg && isQmlMessage(context, message)))
+        reportUnhandledError(message);
+    else if (type == QtWarningMsg)
+        logW(message);
+    inside = false;
+}
+
+void terminateHandler() {
+    const std::exception_ptr current = std::current_exception();
+    reportUnhandledError(current ? errorText(current) : QStringLiteral("std::terminate"));
+    std::fflush(nullptr);
+    std::abort();
+}
+
+}  // namespace
+
+void installErrorHooks() {
+    previousHandler = qInstallMessageHandler(messageHandler);
+    std::set_terminate(terminateHandler);
+}

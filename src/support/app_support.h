@@ -1,0 +1,20 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QColor>
+#include <memory>
+#include <vector>
+
+#include "logging/log_outputs.h"
+
+// The support library's process-wide values and set-up.
+class AppSupport {
+public:
+    static inline QColor color_flushbar_message{0x3C, 0xB6, 0x70};
+    static inline QColor color_flushbar_error{0xE7, 0x4C, 0x3C};
+
+    // Opens the key-value storage.
+    static QCoro::Task<void> init();
+};
+
+QCoro::Task<void> setupSupportDI(std::vector<std::shared_ptr<LogOutput>> additionalListLogOutput);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include "tools_event_bus.h"
+
+// The program's events; no other event type exists.
+struct EventAppContextChanged : AppEvent {};
+struct EventDesignUpdate : AppEvent {};
+struct EventFigmaUpdate : AppEvent {};
+struct EventDishImageLoaded : AppEvent {
+    explicit EventDishImageLoaded(QString url) : url(std::move(url)) {}
+    QString url;
+};

@@ -1,0 +1,35 @@
+#include "log.h"
+
+#include <cstdio>
+
+#include "app_error.h"
+#include "caller_name.h"
+#include "di/registry.h"
+#include "logger.h"
+
+void logAt(LogLevel level, const QString& text, std::optional<QString> error,
+           const std::source_location& caller) {
+    const QString message = QLatin1Char('[') + callerNameFromSignature(caller.function_name()) +
+                            QStringLiteral("] ") + text;
+    try {
+        di.get<Logger>()->log(level, message, std::move(error));
+    } catch (const std::exception&) {
+        // No logger yet (very early start or a test without one): never fail the caller.
+        std::fprintf(stderr, "%s\n", qUtf8Printable(message));
+    }
+}
+
+QString errorText(const std::exception& error) {
+    if (const auto* appError = dynamic_cast<const AppError*>(&error)) return appError->text();
+    return QString::fromUtf8(error.what());
+}
+
+QString errorText(std::exception_ptr error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& caught) {
+        return errorText(caught);
+    } catch (...) {
+    }
+    return QStringLiteral("unknown error");
+}

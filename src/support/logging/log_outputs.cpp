@@ -1,0 +1,111 @@
+#include "log_outputs.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+void printToConsole(const QString& text) {
+    std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+}
+
+QString defaultDocumentsDirectory() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+}  // namespace
+
+void LimitedConsoleOutput::output(const OutputEvent& event) {
+    _events.push_back(event);
+    if (_events.size() > maxEvents) _events.erase(_events.begin(), _events.end() - keptAfterTrim);
+}
+
+FileSource::FileSource(QString path) : _path(std::move(path)) {}
+
+bool FileSource::isExist() const {
+    return QFile::exists(_path);
+}
+
+QStringList FileSource::readLines() const {
+    if (!isExist()) return {};
+    QFile file(_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        printToConsole(QStringLiteral("Error while reading file: ") + file.errorString());
+        return {};
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);  // replaces malformed bytes
+    const QString text = decoder.decode(file.readAll());
+    static const QRegularExpression rowEnd(QStringLiteral("\r\n|\n|\r"));
+    QStringList rows = text.split(rowEnd);
+    if (!rows.isEmpty() && rows.last().isEmpty()) rows.removeLast();  // the final "\n" ends a row
+    return rows;
+}
+
+void FileSource::addLine(const QString& text) {
+    ++_rowsCount;
+    QFile file(_path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw std::runtime_error(file.errorString().toStdString());
+    file.write((text + QLatin1Char('\n')).toUtf8());
+}
+
+void FileSource::setLines(const QStringList& rows) {
+    QFile file(_path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(file.errorString().toStdString());
+    QByteArray content;
+    for (const QString& row : rows) content += (row + QLatin1Char('\n')).toUtf8();
+    file.write(content);
+    _rowsCount = static_cast<int>(rows.size());
+}
+
+void FileSource::updateRowsCount() {
+    if (isExist()) _rowsCount = static_cast<int>(readLines().size());
+}
+
+LimitedFileOutput::LimitedFileOutput(FileLimits limits, DirectoryProvider documentsDirectory)
+    : _limits(limits),
+      _documentsDirectory(documentsDirectory ? std::move(documentsDirectory)
+                                             : defaultDocumentsDirectory) {}
+
+void LimitedFileOutput::waitForFileIfNeed() {
+    if (_located) return;
+    _located = true;  // one attempt per run, successful or not
+    try {
+        const QString directory = _documentsDirectory();
+        if (directory.isEmpty()) throw std::runtime_error("no documents directory");
+        if (!QDir().mkpath(directory))
+            throw std::runtime_error("cannot create " + directory.toStdString());
+        FileSource source(QDir(directory).filePath(QLatin1String(fileName)));
+        // Prove the file can be written before lines are routed to it.
+        QFile probe(source.path());
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
+            throw std::runtime_error(probe.errorString().toStdString());
+        probe.close();
+        source.updateRowsCount();
+        _source = std::move(source);
+    } catch (const std::exception& error) {
+        printToConsole(QStringLiteral("Error while wait for file ") +
+                       QString::fromStdString(error.what()));
+    }
+}
+
+void LimitedFileOutput::output(const OutputEvent& event) {
+    waitForFileIfNeed();
+    if (!_source) return;
+    for (const QString& line : event.lines) {
+        _source->addLine(line.left(_limits.maxLineLength));
+        if (_source->rowsCount() > _limits.maxRows) {
+            const auto keep = static_cast<qsizetype>(
+                std::lround(_limits.maxRows * (1.0 - _limits.percentToRemove)));
+            QStringList rows = _source->readLines();
+            if (rows.size() > keep) rows = rows.mid(rows.size() - keep);
+            _source->setLines(rows);
+        }
+    }
+}

@@ -1,0 +1,95 @@
+#include "secret_mask.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrlQuery>
+#include <array>
+
+namespace SecretMask {
+
+namespace {
+
+constexpr std::array secretKeys{
+    "password",
+    "access_token",
+    "refresh_token",
+    "settings_pin",
+    "authorization",
+    "click_house_password",
+    "app_metrica_key",
+    "api_key",
+    "yandex_web_api_key",
+    "token",
+    "secret",
+    "client_secret",
+    "debugsecret",
+    "tokenpassword",
+    "logpushcredentials",
+    "crashreportdsn",
+    "figmatoken",
+    "debugconfigsecret",
+    "defaultsettingspin",
+    "dsn",
+};
+
+}  // namespace
+
+bool isSecretKey(QStringView key) {
+    for (const char* secret : secretKeys)
+        if (key.compare(QLatin1String(secret), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QJsonValue maskJson(const QJsonValue& value) {
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            it.value() = isSecretKey(it.key()) && !it.value().isNull()
+                             ? QJsonValue(QLatin1String(mask))
+                             : maskJson(it.value());
+        return object;
+    }
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        for (auto it = array.begin(); it != array.end(); ++it) *it = maskJson(*it);
+        return array;
+    }
+    return value;
+}
+
+QString maskText(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.startsWith(QLatin1Char('{')) || trimmed.startsWith(QLatin1Char('['))) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(trimmed.toUtf8(), &error);
+        if (error.error == QJsonParseError::NoError) {
+            const QJsonValue masked = maskJson(document.isObject() ? QJsonValue(document.object())
+                                                                   : QJsonValue(document.array()));
+            return QString::fromUtf8(
+                masked.isObject() ? QJsonDocument(masked.toObject()).toJson(QJsonDocument::Compact)
+                                  : QJsonDocument(masked.toArray()).toJson(QJsonDocument::Compact));
+        }
+        return text;
+    }
+    if (trimmed.contains(QLatin1Char('=')) && !trimmed.contains(QLatin1Char(' '))) {
+        QStringList fields = trimmed.split(QLatin1Char('&'));
+        bool changed = false;
+        for (QString& field : fields) {
+            const auto equals = field.indexOf(QLatin1Char('='));
+            if (equals <= 0) continue;
+            const QString name = QUrl::fromPercentEncoding(field.left(equals).toUtf8());
+            if (!isSecretKey(name)) continue;
+            field = field.left(equals + 1) + QLatin1String(mask);
+            changed = true;
+        }
+        return changed ? fields.join(QLatin1Char('&')) : text;
+    }
+    return text;
+}
+
+QString maskHeader(const QString& name, const QString& value) {
+    return isSecretKey(name) ? QString::fromLatin1(mask) : value;
+}
+
+}  // namespace SecretMask

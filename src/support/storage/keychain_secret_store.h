@@ -1,0 +1,17 @@
+#pragma once
+
+#include "secret_store.h"
+
+// Secret Service on Linux, Credential Manager on Windows, through QtKeychain.
+// The plain-text fallback of QtKeychain is never used.
+class KeychainSecretStore : public SecretStore {
+public:
+    explicit KeychainSecretStore(QString service);
+
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<void> write(QString key, QString value) override;
+    QCoro::Task<void> remove(QString key) override;
+
+private:
+    QString _service;
+};

@@ -1,0 +1,189 @@
+#include "tools_storage.h"
+
+#include <QCoroSignal>
+#include <QTimer>
+#include <array>
+
+#include "logging/logger.h"
+#include "secret_mask.h"
+
+namespace {
+
+const auto tag = QStringLiteral("ToolsStorage");
+
+constexpr std::array secretKeys{
+    "ServiceAuth.keyStorageAuthData",
+    "ServiceTerminals.keyStorage",
+    "ServiceTavlenAdapter.keyDebugSecret",
+};
+
+std::unique_ptr<QSettings> openDefaultSettings() {
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QStringLiteral("GuestScreen"),
+                                       QStringLiteral("guest-screen"));
+}
+
+QString boolText(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+}  // namespace
+
+bool ToolsStorage::isSecretKey(const QString& key) {
+    for (const char* secret : secretKeys)
+        if (key == QLatin1String(secret)) return true;
+    return false;
+}
+
+ToolsStorage::ToolsStorage(std::shared_ptr<SecretStore> secretStore, SettingsFactory openSettings)
+    : _secretStore(std::move(secretStore)),
+      _openSettings(openSettings ? std::move(openSettings) : openDefaultSettings) {}
+
+QCoro::Task<void> ToolsStorage::init() {
+    if (_settings) co_return;
+    _settings = _openSettings();
+    for (const char* key : secretKeys) co_await restoreSecret(QString::fromLatin1(key));
+}
+
+QCoro::Task<void> ToolsStorage::restoreSecret(QString key) {
+    std::optional<QString> stored;
+    try {
+        stored = co_await _secretStore->read(key);
+    } catch (const std::exception& error) {
+        reportStoreFailure(QStringLiteral("read"), error);
+        // An earlier installation may have left the value unprotected; still use it.
+        if (_settings->contains(key)) _secrets.insert(key, _settings->value(key).toString());
+        co_return;
+    }
+    if (stored) {
+        _secrets.insert(key, *stored);
+        if (_settings->contains(key)) _settings->remove(key);  // a stale plain copy
+        co_return;
+    }
+    if (!_settings->contains(key)) co_return;
+    const QString plain = _settings->value(key).toString();
+    _secrets.insert(key, plain);
+    try {
+        co_await _secretStore->write(key, plain);
+        _settings->remove(key);
+        _settings->sync();
+        TaggedLogger::info(
+            tag, QStringLiteral("moved[") + key + QStringLiteral("] to the protected store"));
+    } catch (const std::exception& error) {
+        reportStoreFailure(QStringLiteral("write"), error);
+    }
+}
+
+QSettings& ToolsStorage::settings() {
+    if (!_settings) throw std::logic_error("ToolsStorage used before init");
+    return *_settings;
+}
+
+void ToolsStorage::logValue(const char* label, const QString& key, const QString& value) const {
+    const QString shown = isSecretKey(key) && value != QLatin1String("null")
+                              ? QString::fromLatin1(SecretMask::mask)
+                              : value;
+    TaggedLogger::info(tag, QLatin1String(label) + QLatin1Char('[') + key + QStringLiteral("][") +
+                                shown + QLatin1Char(']'));
+}
+
+std::optional<QString> ToolsStorage::getStringNullable(const QString& key) {
+    std::optional<QString> value;
+    if (isSecretKey(key)) {
+        settings();
+        if (auto it = _secrets.constFind(key); it != _secrets.constEnd()) value = *it;
+    } else {
+        const QVariant stored = settings().value(key);
+        if (stored.isValid()) value = stored.toString();
+    }
+    logValue("getString", key, value.value_or(QStringLiteral("null")));
+    return value;
+}
+
+QString ToolsStorage::getString(const QString& key) {
+    return getStringNullable(key).value_or(QString());
+}
+
+void ToolsStorage::putString(const QString& key, const QString& value) {
+    logValue("putString", key, value);
+    if (isSecretKey(key)) {
+        settings();
+        _secrets.insert(key, value);
+        queueSecret(key, value);
+    } else {
+        settings().setValue(key, value);
+    }
+}
+
+bool ToolsStorage::getBool(const QString& key, bool withLogs) {
+    const QVariant stored = settings().value(key);
+    // INI files give booleans back as texts.
+    const bool value =
+        stored.isValid() &&
+        (stored.typeId() == QMetaType::Bool
+             ? stored.toBool()
+             : stored.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+    if (withLogs) logValue("getString", key, boolText(value));
+    return value;
+}
+
+void ToolsStorage::putBool(const QString& key, bool value) {
+    logValue("putString", key, boolText(value));
+    settings().setValue(key, value);
+}
+
+void ToolsStorage::remove(const QString& key) {
+    settings().remove(key);
+    if (isSecretKey(key)) {
+        _secrets.remove(key);
+        queueSecret(key, std::nullopt);
+    }
+    TaggedLogger::info(tag, QStringLiteral("remove[") + key + QLatin1Char(']'));
+}
+
+void ToolsStorage::queueSecret(const QString& key, std::optional<QString> value) {
+    // A plain copy from an earlier installation must not outlive a change.
+    if (_settings->contains(key)) _settings->remove(key);
+    _pendingSecretWrites.insert(key, std::move(value));
+    if (!_draining) {
+        _draining = true;
+        [](ToolsStorage* self) -> QCoro::Task<void> { co_await self->drainSecretWrites(); }(this);
+    }
+}
+
+QCoro::Task<void> ToolsStorage::drainSecretWrites() {
+    // One write at a time and only the latest value per key, so the store ends
+    // up holding what memory holds.
+    while (!_pendingSecretWrites.isEmpty()) {
+        const QString key = _pendingSecretWrites.begin().key();
+        const std::optional<QString> value = _pendingSecretWrites.take(key);
+        try {
+            if (value)
+                co_await _secretStore->write(key, *value);
+            else
+                co_await _secretStore->remove(key);
+        } catch (const std::exception& error) {
+            reportStoreFailure(value ? QStringLiteral("write") : QStringLiteral("remove"), error);
+        }
+    }
+    _draining = false;
+}
+
+QCoro::Task<void> ToolsStorage::flush() {
+    while (_draining) {
+        QTimer tick;
+        tick.setSingleShot(true);
+        tick.start(5);
+        co_await qCoro(&tick, &QTimer::timeout);
+    }
+    if (_settings) _settings->sync();
+}
+
+void ToolsStorage::reportStoreFailure(const QString& action, const std::exception& error) {
+    // Logged once per run: without a protected store every secret write fails alike.
+    if (_storeFailureLogged) return;
+    _storeFailureLogged = true;
+    TaggedLogger::error(tag, QStringLiteral("protected store ") + action +
+                                 QStringLiteral(" failed, secrets kept in memory only: ") +
+                                 QString::fromUtf8(error.what()));
+}

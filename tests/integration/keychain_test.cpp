@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+#include <QCoroTask>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include "common/test_support.h"
+#include "di/registry.h"
+#include "storage/keychain_secret_store.h"
+#include "storage/tools_storage.h"
+
+namespace {
+
+// Needs a Secret Service on the session bus (scripts/test starts gnome-keyring).
+TEST(KeychainIntegration, SecretRoundTripsThroughTheKeyringAndNeverReachesTheFile) {
+    auto capture = resetRegistryWithCapturingLogger();
+    QTemporaryDir folder;
+    const QString ini = folder.filePath("prefs.ini");
+    const QString service =
+        "guest-screen-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString secret = "broker-pass-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString key = "ServiceTerminals.keyStorage";
+    auto store = std::make_shared<KeychainSecretStore>(service);
+    const auto openStorage = [&] {
+        auto storage = std::make_unique<ToolsStorage>(
+            store, [&] { return std::make_unique<QSettings>(ini, QSettings::IniFormat); });
+        QCoro::waitFor(storage->init());
+        return storage;
+    };
+
+    {
+        auto storage = openStorage();
+        storage->putString(key, R"({"rabbit_mq_config":{"password":")" + secret + R"("}})");
+        storage->putString("ServiceTerminals.keyTerminalId", "plain-id");
+        QCoro::waitFor(storage->flush());
+    }
+    ASSERT_EQ(capture->lines.filter("protected store").size(), 0)
+        << capture->lines.join('\n').toStdString();
+    EXPECT_EQ(QCoro::waitFor(store->read(key)).value_or(QString()).contains(secret), true);
+
+    auto reopened = openStorage();
+    EXPECT_TRUE(reopened->getString(key).contains(secret));
+    EXPECT_EQ(reopened->getString("ServiceTerminals.keyTerminalId"), "plain-id");
+
+    // Nowhere in the preferences folder, nowhere in the log.
+    QDirIterator files(folder.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains(secret.toUtf8())) << file.fileName().toStdString();
+    }
+    EXPECT_FALSE(capture->lines.join('\n').contains(secret));
+
+    reopened->remove(key);
+    QCoro::waitFor(reopened->flush());
+    EXPECT_EQ(QCoro::waitFor(store->read(key)), std::nullopt);
+    di.reset();
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+#include <QCoroTask>
+#include <QFile>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "common/test_support.h"
+#include "di/registry.h"
+#include "storage/stored_json.h"
+#include "storage/tools_storage.h"
+
+namespace {
+
+const QString authKey = QStringLiteral("ServiceAuth.keyStorageAuthData");
+const QString connectKey = QStringLiteral("ServiceTerminals.keyStorage");
+
+class StorageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        capture = resetRegistryWithCapturingLogger();
+        secrets = std::make_shared<MemorySecretStore>();
+    }
+    void TearDown() override { di.reset(); }
+
+    QString iniPath() const { return folder.filePath("prefs.ini"); }
+    std::unique_ptr<ToolsStorage> open() {
+        auto storage = std::make_unique<ToolsStorage>(secrets, [this] {
+            return std::make_unique<QSettings>(iniPath(), QSettings::IniFormat);
+        });
+        QCoro::waitFor(storage->init());
+        return storage;
+    }
+    QByteArray iniContent() const {
+        QFile file(iniPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QStringList messages() const {
+        QStringList result;
+        for (const QString& line : capture->lines)
+            result << line.section(QStringLiteral(" [I] "), 1);
+        return result;
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<CapturingOutput> capture;
+    std::shared_ptr<MemorySecretStore> secrets;
+};
+
+TEST_F(StorageTest, OperationsAndTheirLogLines) {
+    auto storage = open();
+    capture->lines.clear();
+    EXPECT_EQ(storage->getString("ServiceDevice.keyDeviceName"), "");
+    EXPECT_EQ(storage->getStringNullable("ServiceDevice.keyDeviceName"), std::nullopt);
+    EXPECT_FALSE(storage->getBool("ToolsFigma.figmaEnabledKey"));
+    storage->putBool("ToolsFigma.figmaEnabledKey", true);
+    EXPECT_TRUE(storage->getBool("ToolsFigma.figmaEnabledKey"));
+    EXPECT_TRUE(storage->getBool("ToolsFigma.figmaEnabledKey", false));
+    storage->putString("ToolsFigma.figmaUrlKey", "https://example/frame");
+    EXPECT_EQ(storage->getString("ToolsFigma.figmaUrlKey"), "https://example/frame");
+    storage->remove("ToolsFigma.figmaUrlKey");
+    EXPECT_EQ(storage->getStringNullable("ToolsFigma.figmaUrlKey"), std::nullopt);
+
+    EXPECT_EQ(messages(),
+              QStringList({
+                  "ToolsStorage getString[ServiceDevice.keyDeviceName][null]",
+                  "ToolsStorage getString[ServiceDevice.keyDeviceName][null]",
+                  "ToolsStorage getString[ToolsFigma.figmaEnabledKey][false]",
+                  "ToolsStorage putString[ToolsFigma.figmaEnabledKey][true]",
+                  "ToolsStorage getString[ToolsFigma.figmaEnabledKey][true]",
+                  "ToolsStorage putString[ToolsFigma.figmaUrlKey][https://example/frame]",
+                  "ToolsStorage getString[ToolsFigma.figmaUrlKey][https://example/frame]",
+                  "ToolsStorage remove[ToolsFigma.figmaUrlKey]",
+                  "ToolsStorage getString[ToolsFigma.figmaUrlKey][null]",
+              }));
+}
+
+TEST_F(StorageTest, ValuesSurviveReopening) {
+    {
+        auto storage = open();
+        storage->putString("ServiceTerminals.keyTerminalId", "6f1c-uuid");
+        storage->putBool("ServiceDebug.keySlowRequests", true);
+        storage->putString(authKey, R"({"access_token":"A"})");
+        QCoro::waitFor(storage->flush());
+    }
+    auto storage = open();
+    EXPECT_EQ(storage->getString("ServiceTerminals.keyTerminalId"), "6f1c-uuid");
+    EXPECT_TRUE(storage->getBool("ServiceDebug.keySlowRequests"));
+    EXPECT_EQ(storage->getString(authKey), R"({"access_token":"A"})");
+}
+
+TEST_F(StorageTest, SecretsGoToTheProtectedStoreAndAreMaskedInLogs) {
+    auto storage = open();
+    const QString secret = R"({"access_token":"tok-123","refresh_token":"ref-456"})";
+    storage->putString(authKey, secret);
+    EXPECT_EQ(storage->getString(authKey), secret);
+    QCoro::waitFor(storage->flush());
+
+    EXPECT_EQ(secrets->values.value(authKey), secret);
+    EXPECT_FALSE(iniContent().contains("tok-123"));
+    EXPECT_FALSE(capture->lines.join('\n').contains("tok-123"));
+    EXPECT_TRUE(messages().contains("ToolsStorage putString[ServiceAuth.keyStorageAuthData][***]"));
+
+    storage->remove(authKey);
+    QCoro::waitFor(storage->flush());
+    EXPECT_FALSE(secrets->values.contains(authKey));
+    EXPECT_TRUE(messages().contains("ToolsStorage getString[ServiceAuth.keyStorageAuthData][***]"));
+}
+
+TEST_F(StorageTest, UnprotectedSecretFromAnEarlierInstallationIsReadAndMoved) {
+    {
+        QSettings old(iniPath(), QSettings::IniFormat);
+        old.setValue(connectKey, R"({"password":"broker-pw"})");
+    }
+    auto storage = open();
+    QCoro::waitFor(storage->flush());
+    EXPECT_EQ(storage->getString(connectKey), R"({"password":"broker-pw"})");
+    EXPECT_EQ(secrets->values.value(connectKey), R"({"password":"broker-pw"})");
+    EXPECT_FALSE(iniContent().contains("broker-pw"));
+}
+
+TEST_F(StorageTest, WithoutAProtectedStoreSecretsStayInMemoryOnly) {
+    secrets->available = false;
+    auto storage = open();
+    storage->putString(authKey, "secret-value");
+    storage->putString(connectKey, "other-secret");
+    QCoro::waitFor(storage->flush());
+    EXPECT_EQ(storage->getString(authKey), "secret-value");
+    EXPECT_FALSE(iniContent().contains("secret"));
+    EXPECT_EQ(capture->lines.filter(" [E] ToolsStorage protected store").size(), 1);
+}
+
+TEST_F(StorageTest, LatestSecretWinsWhenWritesQueueUp) {
+    auto storage = open();
+    storage->putString(authKey, "one");
+    storage->putString(authKey, "two");
+    storage->remove(authKey);
+    storage->putString(authKey, "three");
+    QCoro::waitFor(storage->flush());
+    EXPECT_EQ(secrets->values.value(authKey), "three");
+}
+
+TEST_F(StorageTest, UseBeforeInitIsAProgrammingError) {
+    ToolsStorage storage(
+        secrets, [this] { return std::make_unique<QSettings>(iniPath(), QSettings::IniFormat); });
+    EXPECT_THROW(storage.getString("ServiceDevice.keyDeviceName"), std::logic_error);
+}
+
+TEST_F(StorageTest, StoredJsonThatCannotBeDecodedIsRemovedAndTreatedAsAbsent) {
+    auto storage = open();
+    const auto decodeName = [](const QJsonObject& object) {
+        if (!object.value("name").isString()) throw std::runtime_error("name must be a text");
+        return object.value("name").toString();
+    };
+    const std::vector<std::pair<QString, std::optional<QString>>> cases = {
+        {R"({"name":"till 2"})", QStringLiteral("till 2")},
+        {"{not json", std::nullopt},
+        {"[1,2]", std::nullopt},
+        {R"({"name":5})", std::nullopt},
+    };
+    for (const auto& [stored, expected] : cases) {
+        storage->putString("ServicePayloads.keyPayload", stored);
+        capture->lines.clear();
+        EXPECT_EQ(readStoredJson(*storage, "ServicePayloads.keyPayload", decodeName), expected)
+            << stored.toStdString();
+        if (!expected) {
+            EXPECT_EQ(storage->getStringNullable("ServicePayloads.keyPayload"), std::nullopt);
+            EXPECT_EQ(capture->lines.filter(" [E] ").size(), 1)
+                << capture->lines.join('\n').toStdString();
+        }
+    }
+    writeStoredJson(*storage, "ServicePayloads.keyPayload", QJsonObject{{"name", "x"}});
+    EXPECT_EQ(storage->getString("ServicePayloads.keyPayload"), R"({"name":"x"})");
+    writeStoredJson(*storage, "ServicePayloads.keyPayload", std::nullopt);
+    EXPECT_EQ(storage->getStringNullable("ServicePayloads.keyPayload"), std::nullopt);
+}
+
+}  // namespace
