@@ -1,5 +1,6 @@
 // Time from process start to the first frame of the root window, against a bare
 // Qt Quick window started the same way, over repeated runs in one go.
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -8,7 +9,6 @@
 #include <QQuickWindow>
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 #include <vector>
 
 #include "app.h"
@@ -19,7 +19,8 @@
 namespace {
 
 void exitOnFirstFrame(QQuickWindow* window) {
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [] { _exit(0); }, Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [] { _exit(0); }, Qt::DirectConnection);
 }
 
 int runGuestScreen(int argc, char** argv) {
@@ -69,7 +70,8 @@ double medianMs(const QString& mode, int runs) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && QByteArray(argv[1]) == "--child")
-        return QByteArray(argv[2]) == "app" ? runGuestScreen(argc, argv) : runBareWindow(argc, argv);
+        return QByteArray(argv[2]) == "app" ? runGuestScreen(argc, argv)
+                                            : runBareWindow(argc, argv);
 
     QCoreApplication application(argc, argv);
     const int runs = 15;
@@ -82,8 +84,9 @@ int main(int argc, char** argv) {
     std::sort(app.begin(), app.end());
     std::sort(bare.begin(), bare.end());
     const double appMs = app[1], bareMs = bare[1];
-    std::printf("startup: guest screen %.1f ms, bare Qt Quick window %.1f ms (median of %d runs each)\n", appMs,
-                bareMs, runs);
+    std::printf(
+        "startup: guest screen %.1f ms, bare Qt Quick window %.1f ms (median of %d runs each)\n",
+        appMs, bareMs, runs);
     std::printf("startup: ratio %.2f (goal <= 1.5)\n", bareMs > 0 ? appMs / bareMs : 0.0);
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// Turns a compiler function signature (std::source_location::function_name) into
+// Turns a compiler function signature (SourceLocation::function_name) into
 // the caller part of a log line: "Type.method" for members, the plain name for free
 // functions, "" when nothing can be made of it.
 QString callerNameFromSignature(const char* signature);

@@ -8,7 +8,7 @@
 #include "logger.h"
 
 void logAt(LogLevel level, const QString& text, std::optional<QString> error,
-           const std::source_location& caller) {
+           const SourceLocation& caller) {
     const QString message = QLatin1Char('[') + callerNameFromSignature(caller.function_name()) +
                             QStringLiteral("] ") + text;
     try {

@@ -3,43 +3,38 @@
 #include <QString>
 #include <exception>
 #include <optional>
-#include <source_location>
+#include "logging/source_location.h"
 
 #include "log_event.h"
 
 // Every line names its caller, taken from the call site at compile time.
 void logAt(LogLevel level, const QString& text, std::optional<QString> error,
-           const std::source_location& caller);
+           const SourceLocation& caller);
 
 // The text form of an error object for the " ERROR: " part of a line.
 QString errorText(const std::exception& error);
 QString errorText(std::exception_ptr error);
 
-inline void logT(const QString& text,
-                 std::source_location caller = std::source_location::current()) {
+inline void logT(const QString& text, SourceLocation caller = SourceLocation::current()) {
     logAt(LogLevel::trace, text, std::nullopt, caller);
 }
-inline void logD(const QString& text,
-                 std::source_location caller = std::source_location::current()) {
+inline void logD(const QString& text, SourceLocation caller = SourceLocation::current()) {
     logAt(LogLevel::debug, text, std::nullopt, caller);
 }
-inline void logI(const QString& text,
-                 std::source_location caller = std::source_location::current()) {
+inline void logI(const QString& text, SourceLocation caller = SourceLocation::current()) {
     logAt(LogLevel::info, text, std::nullopt, caller);
 }
-inline void logW(const QString& text,
-                 std::source_location caller = std::source_location::current()) {
+inline void logW(const QString& text, SourceLocation caller = SourceLocation::current()) {
     logAt(LogLevel::warning, text, std::nullopt, caller);
 }
-inline void logE(const QString& text,
-                 std::source_location caller = std::source_location::current()) {
+inline void logE(const QString& text, SourceLocation caller = SourceLocation::current()) {
     logAt(LogLevel::error, text, std::nullopt, caller);
 }
 inline void logE(const QString& text, const std::exception& error,
-                 std::source_location caller = std::source_location::current()) {
+                 SourceLocation caller = SourceLocation::current()) {
     logAt(LogLevel::error, text, errorText(error), caller);
 }
 inline void logE(const QString& text, const QString& error,
-                 std::source_location caller = std::source_location::current()) {
+                 SourceLocation caller = SourceLocation::current()) {
     logAt(LogLevel::error, text, error, caller);
 }

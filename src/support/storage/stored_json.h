@@ -5,7 +5,7 @@
 #include <QString>
 #include <exception>
 #include <optional>
-#include <source_location>
+#include "logging/source_location.h"
 
 #include "logging/log.h"
 #include "tools_storage.h"
@@ -15,7 +15,7 @@
 // service goes on as if nothing were stored.
 template <class Decode>
 auto readStoredJson(ToolsStorage& storage, const QString& key, Decode decode,
-                    std::source_location caller = std::source_location::current())
+                    SourceLocation caller = SourceLocation::current())
     -> std::optional<decltype(decode(QJsonObject()))> {
     const std::optional<QString> text = storage.getStringNullable(key);
     if (!text) return std::nullopt;

@@ -14,7 +14,7 @@
 
 namespace {
 
-QString here(std::source_location location = std::source_location::current()) {
+QString here(SourceLocation location = SourceLocation::current()) {
     return callerNameFromSignature(location.function_name());
 }
 
