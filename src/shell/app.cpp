@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include <QJsonDocument>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickWindow>
@@ -9,6 +10,7 @@
 #include "di/registry.h"
 #include "error_hooks.h"
 #include "logging/log.h"
+#include "service_app_context.h"
 
 Q_IMPORT_QML_PLUGIN(GuestScreen_UiPlugin)
 
@@ -20,8 +22,9 @@ QQmlApplicationEngine* engine = nullptr;
 }  // namespace
 
 QCoro::Task<void> App::start(std::shared_ptr<Config> config, QStringList args) {
-    Q_UNUSED(args);  // the launch payload is read from here once the pairing exists
     co_await init(std::move(config));
+    _startPayloadData = tryParsePayloadData(args);
+    // The pairing store takes the payload over once it exists.
     runApp();
 }
 
@@ -33,11 +36,36 @@ QCoro::Task<void> App::init(std::shared_ptr<Config> config) {
     // Landscape only and the system-bar style concern mobile platforms; a desktop
     // window has neither.
     co_await AppSupport::init();
+    // Exists before any message arrives.
+    di.get<ServiceAppContext>();
+}
+
+std::optional<PayloadData> App::tryParsePayloadData(const QStringList& args) {
+    logI(QStringLiteral("tryParsePayloadData in args [") + args.join(QStringLiteral(", ")) +
+         QLatin1Char(']'));
+    if (args.isEmpty()) {
+        logI(QStringLiteral("Args is empty skip"));
+        return std::nullopt;
+    }
+    try {
+        const QJsonObject object = JsonReader::parseObject(args.join(QLatin1Char(' ')).toUtf8());
+        const QString json =
+            QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+        logI(QStringLiteral("step1 json ") + json);
+        PayloadData payload = PayloadData::fromJson(object);
+        logI(QStringLiteral("step2 payload ") + json);
+        return payload;
+    } catch (const std::exception& error) {
+        logE(QStringLiteral("Error parse args"), error);
+        return std::nullopt;
+    }
 }
 
 QCoro::Task<void> App::setupDI() {
     // The log shipping output joins the list once it exists.
     co_await setupSupportDI({});
+    di.registerLazySingleton<ServiceAppContext>(
+        [] { return std::make_shared<ServiceAppContext>(); });
 }
 
 void App::runApp() {

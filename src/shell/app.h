@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "config.h"
+#include "models/terminal_models.h"
 
 class QQuickWindow;
 
@@ -14,10 +15,18 @@ public:
     static QCoro::Task<void> start(std::shared_ptr<Config> config, QStringList args);
     static QCoro::Task<void> init(std::shared_ptr<Config> config);
     static QCoro::Task<void> setupDI();
+    // The pairing payload given on the command line (the program's path excluded),
+    // or none; a bad one is logged and ignored.
+    static std::optional<PayloadData> tryParsePayloadData(const QStringList& args);
+
+    // The launch payload read by start ("startPayloadData" on the debug views).
+    static const std::optional<PayloadData>& startPayloadData() { return _startPayloadData; }
 
     // The root window once the application runs, else null.
     static QQuickWindow* rootWindow();
 
 private:
     static void runApp();
+
+    static inline std::optional<PayloadData> _startPayloadData;
 };

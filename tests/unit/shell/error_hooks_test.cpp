@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QCoroTask>
 #include <QCoroTimer>
-#include <gtest/gtest.h>
 
 #include "async/unhandled.h"
 #include "common/test_support.h"
