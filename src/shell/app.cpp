@@ -6,11 +6,16 @@
 #include <QQuickWindow>
 #include <QScreen>
 
+#include "api/rest_clients.h"
 #include "app_support.h"
+#include "async/unhandled.h"
+#include "crash/crash_reporter.h"
 #include "di/registry.h"
 #include "error_hooks.h"
 #include "logging/log.h"
 #include "service_app_context.h"
+#include "service_auth.h"
+#include "service_payloads.h"
 
 Q_IMPORT_QML_PLUGIN(GuestScreen_UiPlugin)
 
@@ -24,7 +29,13 @@ QQmlApplicationEngine* engine = nullptr;
 QCoro::Task<void> App::start(std::shared_ptr<Config> config, QStringList args) {
     co_await init(std::move(config));
     _startPayloadData = tryParsePayloadData(args);
-    // The pairing store takes the payload over once it exists.
+    if (_startPayloadData) {
+        RootPayload root;
+        root.seconds_left = 1;
+        root.payload = *_startPayloadData;
+        di.get<ServicePayloads>()->setData(root);
+    }
+    startCrashReporting();
     runApp();
 }
 
@@ -36,8 +47,19 @@ QCoro::Task<void> App::init(std::shared_ptr<Config> config) {
     // Landscape only and the system-bar style concern mobile platforms; a desktop
     // window has neither.
     co_await AppSupport::init();
+    di.get<ServiceAuth>()->init();
+    di.get<ServiceDevice>()->init();
+    di.get<ServicePayloads>()->init();
     // Exists before any message arrives.
     di.get<ServiceAppContext>();
+}
+
+void App::startCrashReporting() {
+    auto reporter = di.get<CrashReporter>();
+    reporter->init(di.get<Config>()->crashReportDsn(), 1.0, 1.0);
+    setUnhandledErrorReporter([reporter](const QString& error) {
+        reporter->captureException(QStringLiteral("UnhandledError"), error);
+    });
 }
 
 std::optional<PayloadData> App::tryParsePayloadData(const QStringList& args) {

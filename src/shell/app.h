@@ -27,6 +27,7 @@ public:
 
 private:
     static void runApp();
+    static void startCrashReporting();
 
     static inline std::optional<PayloadData> _startPayloadData;
 };

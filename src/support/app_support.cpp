@@ -5,6 +5,8 @@
 #include "logging/logger.h"
 #include "storage/keychain_secret_store.h"
 #include "storage/tools_storage.h"
+#include "tools/tools_flushbar.h"
+#include "tools/tools_progress_indicator.h"
 
 QCoro::Task<void> AppSupport::init() {
     co_await di.get<ToolsStorage>()->init();
@@ -15,6 +17,9 @@ QCoro::Task<void> setupSupportDI(std::vector<std::shared_ptr<LogOutput>> additio
         return std::make_shared<ToolsStorage>(
             std::make_shared<KeychainSecretStore>(QStringLiteral("guest-screen")));
     });
+    di.registerLazySingleton<ToolsFlushbar>([] { return std::make_shared<ToolsFlushbar>(); });
     di.registerLazySingleton<ToolsEventBus>([] { return std::make_shared<ToolsEventBus>(); });
+    di.registerLazySingleton<ToolsProgressIndicator>(
+        [] { return std::make_shared<ToolsProgressIndicator>(); });
     co_await registerLogger(false, std::nullopt, std::move(additionalListLogOutput));
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QUrl>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+#include "http/http_client.h"
+#include "models/task_models.h"
+#include "models/terminal_models.h"
+
+// OpenID Connect token endpoint.
+class AuthRestClient {
+public:
+    explicit AuthRestClient(QUrl baseUrl, HttpClient::Options options = {});
+    QCoro::Task<AuthData> getToken(QString password, QString realm, QString username);
+
+private:
+    QUrl _baseUrl;
+    std::shared_ptr<HttpClient> _client;
+};
+
+// Pairing payloads by connect code.
+class PayloadsRestClient {
+public:
+    explicit PayloadsRestClient(QUrl baseUrl, HttpClient::Options options = {});
+    QCoro::Task<RootPayload> getPayload(QString code);
+
+private:
+    QUrl _baseUrl;
+    std::shared_ptr<HttpClient> _client;
+};
+
+// Terminal registration and asynchronous tasks.
+class TerminalsRestClient {
+public:
+    explicit TerminalsRestClient(QUrl baseUrl, HttpClient::Options options = {});
+    QCoro::Task<ConnectResponse> sendConnect(QString component, ConnectData data, QString terminalId);
+    QCoro::Task<TaskResponse> sendTask(QString component, TaskData data, QString terminalId);
+    QCoro::Task<TaskResponse> getTask(QString taskId);
+    QCoro::Task<TaskResponse> completeTask(QString result, QString status, QString taskId);
+
+private:
+    QUrl _baseUrl;
+    std::shared_ptr<HttpClient> _client;
+};
+
+// Sets "Authorization: Bearer <token>" while the session holds an access token.
+void addBearerToken(HttpRequest& request);

@@ -1,0 +1,56 @@
+#include "service_auth.h"
+
+#include "api/app_errors.h"
+#include "api/request.h"
+#include "api/rest_clients.h"
+#include "config.h"
+#include "logging/log.h"
+#include "secret_mask.h"
+#include "service_payloads.h"
+#include "storage/stored_json.h"
+
+void ServiceAuth::init() {
+    _authData = readStoredJson(*di.get<ToolsStorage>(), keyStorageAuthData,
+                               [](const QJsonObject& object) { return AuthData::fromJson(object); });
+}
+
+void ServiceAuth::setAuthData(std::optional<AuthData> data) {
+    logI(QStringLiteral("Вызван ") + (data ? SecretMask::maskText(data->jsonText()) : QStringLiteral("null")));
+    _authData = std::move(data);
+    writeStoredJson(*di.get<ToolsStorage>(), keyStorageAuthData,
+                    _authData ? std::optional(_authData->toJson().toJsonValue().toObject()) : std::nullopt);
+}
+
+std::optional<QString> ServiceAuth::accessToken() const {
+    if (!_authData || _authData->access_token.isEmpty()) return std::nullopt;
+    return _authData->access_token;
+}
+
+bool ServiceAuth::isContainsToken() const {
+    return _authData && (!_authData->access_token.isEmpty() || !_authData->refresh_token.isEmpty());
+}
+
+QCoro::Task<AuthData> ServiceAuth::getNewToken(bool withProgressDialog) {
+    const auto config = di.get<Config>();
+    Request<AuthData> request(
+        di.get<AuthRestClient>()->getToken(config->tokenPassword(), config->tokenRealm(), config->tokenUserName()),
+        false, false);
+    if (withProgressDialog) request.withProgressDialog();
+    const auto details = co_await request.send();
+    if (!details.isError) {
+        setAuthData(*details.data);
+        co_return *details.data;
+    }
+    if (const auto error = details.firstError()) std::rethrow_exception(error);
+    throw ApiUnknownError(QStringLiteral("Failed auth.getToken"));
+}
+
+QCoro::Task<QString> ServiceAuth::obtainNewAccessToken() {
+    const AuthData data = co_await getNewToken(false);
+    co_return data.access_token;
+}
+
+void ServiceAuth::clearApp() {
+    clear();
+    di.get<ServicePayloads>()->clear();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "api/session_tokens.h"
+#include "models/terminal_models.h"
+
+// The token pair of the password grant, kept across restarts in the protected store.
+class ServiceAuth : public SessionTokens {
+public:
+    static inline const QString keyStorageAuthData = QStringLiteral("ServiceAuth.keyStorageAuthData");
+
+    void init();
+    const std::optional<AuthData>& authData() const { return _authData; }
+    void setAuthData(std::optional<AuthData> data);
+    void clear() { setAuthData(std::nullopt); }
+
+    // Password grant with the product's credentials; fails with the request's error.
+    QCoro::Task<AuthData> getNewToken(bool withProgressDialog);
+
+    std::optional<QString> accessToken() const override;
+    bool isContainsToken() const override;
+    QCoro::Task<QString> obtainNewAccessToken() override;
+    void clearTokenPair() override { clear(); }
+    void clearApp() override;
+
+private:
+    std::optional<AuthData> _authData;
+};

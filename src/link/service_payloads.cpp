@@ -1,0 +1,22 @@
+#include "service_payloads.h"
+
+#include "di/registry.h"
+#include "logging/log.h"
+#include "storage/stored_json.h"
+
+void ServicePayloads::init() {
+    _data = readStoredJson(*di.get<ToolsStorage>(), keyPayload,
+                           [](const QJsonObject& object) { return RootPayload::fromJson(object); });
+}
+
+void ServicePayloads::setData(std::optional<RootPayload> payload) {
+    logI(QStringLiteral("Вызван ") + (payload ? payload->jsonText() : QStringLiteral("null")));
+    _data = std::move(payload);
+    writeStoredJson(*di.get<ToolsStorage>(), keyPayload,
+                    _data ? std::optional(_data->toJson().toJsonValue().toObject()) : std::nullopt);
+}
+
+void ServiceDevice::init() {
+    _name = di.get<ToolsStorage>()->getStringNullable(keyDeviceName);
+    logI(QStringLiteral("Вызван ") + _name.value_or(QStringLiteral("null")));
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <coroutine>
+#include <deque>
+#include <vector>
+
+// Resumes a suspended coroutine from the event loop, never from inside the caller.
+void resumeLater(std::coroutine_handle<> handle);
+
+// A one-shot event coroutines can wait for; set() releases every waiter.
+class AsyncEvent {
+public:
+    struct Awaiter {
+        AsyncEvent& event;
+        bool await_ready() const noexcept { return event._set; }
+        void await_suspend(std::coroutine_handle<> handle) { event._waiters.push_back(handle); }
+        void await_resume() const noexcept {}
+    };
+
+    bool isSet() const { return _set; }
+    void set();
+    Awaiter wait() { return Awaiter{*this}; }
+
+private:
+    bool _set = false;
+    std::vector<std::coroutine_handle<>> _waiters;
+};
+
+// Lets one coroutine at a time through, the others in arrival order.
+class AsyncMutex {
+public:
+    struct Awaiter {
+        AsyncMutex& mutex;
+        bool await_ready() noexcept {
+            if (mutex._locked) return false;
+            mutex._locked = true;
+            return true;
+        }
+        void await_suspend(std::coroutine_handle<> handle) { mutex._waiters.push_back(handle); }
+        void await_resume() const noexcept {}
+    };
+
+    Awaiter lock() { return Awaiter{*this}; }
+    // Hands the lock straight to the next waiter, if any.
+    void unlock();
+
+private:
+    bool _locked = false;
+    std::deque<std::coroutine_handle<>> _waiters;
+};

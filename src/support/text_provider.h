@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// The texts of the UI come from the translation service once it is registered;
+// until then (and in tests) every key gives its default text.
+class TextProvider {
+public:
+    virtual ~TextProvider() = default;
+    virtual QString text(const QString& key, const QString& defaultText) const = 0;
+};
+
+QString appText(const QString& key, const QString& defaultText);

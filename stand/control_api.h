@@ -1,0 +1,34 @@
+#pragma once
+
+#include "stand_service.h"
+
+class CrashSink;
+class FaultRules;
+class LogSink;
+class PayloadsService;
+class RequestJournal;
+class TerminalsService;
+class TokenService;
+
+// /_stand/...: what tests use to read what the stand saw and to steer how it answers.
+class ControlApi : public StandService {
+public:
+    struct Parts {
+        RequestJournal& journal;
+        FaultRules& faults;
+        TokenService& tokens;
+        PayloadsService& payloads;
+        TerminalsService& terminals;
+        CrashSink& crashes;
+        LogSink& logs;
+    };
+
+    explicit ControlApi(Parts parts) : _parts(parts) {}
+
+    HttpReply handle(const StandRequest& request) override;
+
+private:
+    HttpReply post(const QString& name, const StandRequest& request);
+
+    Parts _parts;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Where the screen is told to find the broker; handed out in connect answers as they are.
+struct BrokerSettings {
+    QString host = QStringLiteral("127.0.0.1");
+    quint16 port = 5672;
+    QString user = QStringLiteral("guest");
+    QString password = QStringLiteral("guest");
+    QString vhost = QStringLiteral("/");
+};
+
+struct StandOptions {
+    quint16 port = 18080;  // 0 picks any free port
+    QString tokenPassword = QStringLiteral("local-stand-pass-1");
+    BrokerSettings broker;
+    bool exitOnStdinEof = false;
+};
+
+// None with a message on a bad command line; the message is the help text for --help.
+std::optional<StandOptions> parseStandOptions(const QStringList& arguments, QString* message);

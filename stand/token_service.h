@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <optional>
+#include <utility>
+
+#include "stand_service.h"
+
+// The token service under /auth: password and refresh grants of one fixed user, and the
+// bearer check the other services sit behind. Access tokens never expire by time, only
+// when a test says so.
+class TokenService : public StandService {
+public:
+    static constexpr auto userName = "guest-screen-app";
+    static constexpr auto clientId = "services-cli";
+
+    explicit TokenService(QString password) : _password(std::move(password)) {}
+
+    HttpReply handle(const StandRequest& request) override;
+
+    // None when the request carries a valid access token, else the 401 answer.
+    std::optional<HttpReply> rejectUnlessBearer(const StandRequest& request) const;
+    bool isValidAccessToken(const QString& token) const { return _accessTokens.contains(token); }
+
+    void setPassword(const QString& password) { _password = password; }
+    // Issued access tokens stop working; refresh tokens still give new pairs.
+    void expireAccessTokens() { _accessTokens.clear(); }
+    // Both kinds stop working: only the password grant gets back in.
+    void revokeRefreshTokens();
+
+private:
+    HttpReply passwordGrant(const QHash<QString, QString>& form);
+    HttpReply refreshGrant(const QHash<QString, QString>& form);
+    HttpReply issuePair();
+
+    QString _password;
+    QSet<QString> _accessTokens;
+    QSet<QString> _refreshTokens;
+};
