@@ -10,15 +10,18 @@
 #include "storage/stored_json.h"
 
 void ServiceAuth::init() {
-    _authData = readStoredJson(*di.get<ToolsStorage>(), keyStorageAuthData,
-                               [](const QJsonObject& object) { return AuthData::fromJson(object); });
+    _authData =
+        readStoredJson(*di.get<ToolsStorage>(), keyStorageAuthData,
+                       [](const QJsonObject& object) { return AuthData::fromJson(object); });
 }
 
 void ServiceAuth::setAuthData(std::optional<AuthData> data) {
-    logI(QStringLiteral("Вызван ") + (data ? SecretMask::maskText(data->jsonText()) : QStringLiteral("null")));
+    logI(QStringLiteral("Вызван ") +
+         (data ? SecretMask::maskText(data->jsonText()) : QStringLiteral("null")));
     _authData = std::move(data);
-    writeStoredJson(*di.get<ToolsStorage>(), keyStorageAuthData,
-                    _authData ? std::optional(_authData->toJson().toJsonValue().toObject()) : std::nullopt);
+    writeStoredJson(
+        *di.get<ToolsStorage>(), keyStorageAuthData,
+        _authData ? std::optional(_authData->toJson().toJsonValue().toObject()) : std::nullopt);
 }
 
 std::optional<QString> ServiceAuth::accessToken() const {
@@ -33,7 +36,8 @@ bool ServiceAuth::isContainsToken() const {
 QCoro::Task<AuthData> ServiceAuth::getNewToken(bool withProgressDialog) {
     const auto config = di.get<Config>();
     Request<AuthData> request(
-        di.get<AuthRestClient>()->getToken(config->tokenPassword(), config->tokenRealm(), config->tokenUserName()),
+        di.get<AuthRestClient>()->getToken(config->tokenPassword(), config->tokenRealm(),
+                                           config->tokenUserName()),
         false, false);
     if (withProgressDialog) request.withProgressDialog();
     const auto details = co_await request.send();

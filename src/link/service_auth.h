@@ -1,7 +1,7 @@
 #pragma once
 
-#include <optional>
 #include <qcoro/qcorotask.h>
+#include <optional>
 
 #include "api/session_tokens.h"
 #include "models/terminal_models.h"
@@ -9,7 +9,8 @@
 // The token pair of the password grant, kept across restarts in the protected store.
 class ServiceAuth : public SessionTokens {
 public:
-    static inline const QString keyStorageAuthData = QStringLiteral("ServiceAuth.keyStorageAuthData");
+    static inline const QString keyStorageAuthData =
+        QStringLiteral("ServiceAuth.keyStorageAuthData");
 
     void init();
     const std::optional<AuthData>& authData() const { return _authData; }

@@ -2,4 +2,6 @@
 
 #include "json/ordered_json.h"
 
-QString jsonStringLiteral(const QString& text) { return QString::fromUtf8(OrderedJson(text).toJsonText()); }
+QString jsonStringLiteral(const QString& text) {
+    return QString::fromUtf8(OrderedJson(text).toJsonText());
+}

@@ -10,10 +10,14 @@
 
 bool FailedRequestInterceptor::fits(BodySize policy, qsizetype size) {
     switch (policy) {
-        case BodySize::never: return false;
-        case BodySize::small: return size <= 4000;
-        case BodySize::medium: return size <= 10000;
-        case BodySize::always: return true;
+        case BodySize::never:
+            return false;
+        case BodySize::small:
+            return size <= 4000;
+        case BodySize::medium:
+            return size <= 10000;
+        case BodySize::always:
+            return true;
     }
     return false;
 }
@@ -29,8 +33,9 @@ void FailedRequestInterceptor::onError(const HttpError& error) const {
     const HttpRequest& request = error.request();
     CrashEvent event;
     event.exceptionType = QStringLiteral("HttpError");
-    event.exceptionValue = QStringLiteral("Failed ") + QString::fromLatin1(request.method) + QLatin1Char(' ') +
-                           request.url.toString() + QStringLiteral(",  status code: ") +
+    event.exceptionValue = QStringLiteral("Failed ") + QString::fromLatin1(request.method) +
+                           QLatin1Char(' ') + request.url.toString() +
+                           QStringLiteral(",  status code: ") +
                            QString::number(response->statusCode);
     event.mechanismType = QStringLiteral("HttpClientError");
     event.mechanismDescription = error.message();
@@ -52,7 +57,8 @@ void FailedRequestInterceptor::onError(const HttpError& error) const {
     if (fits(_responseBody, response->body.size()))
         responseJson.insert("data", SecretMask::maskText(QString::fromUtf8(response->body)));
     bool lengthOk = false;
-    const qint64 length = response->header("content-length").value_or(QByteArray()).toLongLong(&lengthOk);
+    const qint64 length =
+        response->header("content-length").value_or(QByteArray()).toLongLong(&lengthOk);
     if (lengthOk && length >= 0) responseJson.insert("body_size", length);
     event.responseContext = responseJson;
     event.transaction = request.url.path();
@@ -60,7 +66,8 @@ void FailedRequestInterceptor::onError(const HttpError& error) const {
     const QJsonDocument body = QJsonDocument::fromJson(response->body);
     if (body.isObject()) {
         const QJsonObject object = body.object();
-        if (object.contains("detail")) event.tags.insert("error_message", object.value("detail").toVariant().toString());
+        if (object.contains("detail"))
+            event.tags.insert("error_message", object.value("detail").toVariant().toString());
         if (object.value("code").isString())
             event.tags.insert("error_code", object.value("code").toString());
         else if (object.value("error_code").isString())

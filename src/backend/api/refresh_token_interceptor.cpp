@@ -28,7 +28,8 @@ bool refusesTheTokenPair(const std::exception_ptr& failure) {
     } catch (const RequestException& api) {
         return refused(api.response.statusCode);
     } catch (const HttpError& http) {
-        return http.kind() == HttpError::Kind::badResponse && http.response() && refused(http.response()->statusCode);
+        return http.kind() == HttpError::Kind::badResponse && http.response() &&
+               refused(http.response()->statusCode);
     } catch (...) {
     }
     return false;
@@ -57,7 +58,9 @@ QCoro::Task<std::optional<HttpResponse>> RefreshTokenInterceptor::handle(HttpErr
     logD(QStringLiteral("[RefreshTokenInterceptor] on error ") + url);
     const std::optional<QString> current = currentAuthorization();
     if (current && authorizationOf(request) != current) {
-        logI(QStringLiteral("[RefreshTokenInterceptor] Repeat request on error, because token changed ") + url);
+        logI(QStringLiteral(
+                 "[RefreshTokenInterceptor] Repeat request on error, because token changed ") +
+             url);
         co_return co_await repeat(request, current);
     }
     // With no token pair held the password grant still works: it needs no stored token.
@@ -73,11 +76,12 @@ QCoro::Task<std::optional<HttpResponse>> RefreshTokenInterceptor::handle(HttpErr
         logI(QStringLiteral("[RefreshTokenInterceptor] Repeat request after refresh token ") + url);
         co_return co_await repeat(request, QStringLiteral("Bearer ") + *token);
     }
-    logAt(LogLevel::debug, QStringLiteral("[RefreshTokenInterceptor] Failed refresh token"), errorText(refreshFailure),
-          SourceLocation::current());
+    logAt(LogLevel::debug, QStringLiteral("[RefreshTokenInterceptor] Failed refresh token"),
+          errorText(refreshFailure), SourceLocation::current());
     const std::optional<QString> now = currentAuthorization();
     if (now && now != authorizationOf(request)) {
-        logI(QStringLiteral("[RefreshTokenInterceptor] Repeat request on error after failed refresh, because token "
+        logI(QStringLiteral("[RefreshTokenInterceptor] Repeat request on error after failed "
+                            "refresh, because token "
                             "changed ") +
              url);
         co_return co_await repeat(request, now);
@@ -95,13 +99,14 @@ QCoro::Task<std::optional<HttpResponse>> RefreshTokenInterceptor::handle(HttpErr
     if (isHttpFailure)
         _reporter.onError(error);
     else if (di.isRegistered<CrashReporter>())
-        di.get<CrashReporter>()->captureException(QStringLiteral("RefreshTokenError"), errorText(refreshFailure));
+        di.get<CrashReporter>()->captureException(QStringLiteral("RefreshTokenError"),
+                                                  errorText(refreshFailure));
     if (refusesTheTokenPair(refreshFailure)) di.get<SessionTokens>()->clearTokenPair();
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<HttpResponse>> RefreshTokenInterceptor::repeat(HttpRequest request,
-                                                                         std::optional<QString> authorization) {
+QCoro::Task<std::optional<HttpResponse>> RefreshTokenInterceptor::repeat(
+    HttpRequest request, std::optional<QString> authorization) {
     if (authorization) request.setHeader("Authorization", authorization->toUtf8());
     co_return co_await _repeatClient->send(request);
 }

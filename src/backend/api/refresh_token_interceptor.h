@@ -18,7 +18,8 @@ public:
 
 private:
     QCoro::Task<std::optional<HttpResponse>> handle(HttpError error);
-    QCoro::Task<std::optional<HttpResponse>> repeat(HttpRequest request, std::optional<QString> authorization);
+    QCoro::Task<std::optional<HttpResponse>> repeat(HttpRequest request,
+                                                    std::optional<QString> authorization);
 
     std::shared_ptr<HttpClient> _repeatClient;
     FailedRequestInterceptor _reporter{FailedRequestInterceptor::BodySize::never,

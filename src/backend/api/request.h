@@ -18,12 +18,14 @@ class Request : public RequestBase<T> {
 public:
     using typename Base::Details;
 
-    explicit Request(QCoro::Task<T> pending, bool isAutoCatchTokenError = true, bool isShowDefaultErrors = true)
+    explicit Request(QCoro::Task<T> pending, bool isAutoCatchTokenError = true,
+                     bool isShowDefaultErrors = true)
         : Base(std::make_shared<RequestExceptionMapper>(), std::move(pending)),
           isAutoCatchTokenError(isAutoCatchTokenError),
           _connectionErrorText(appText(QStringLiteral("errorConnection"),
                                        QStringLiteral("Не удалось подключиться к интернету"))),
-          _unknownErrorText(appText(QStringLiteral("errorUnknown"), QStringLiteral("Что-то пошло не так"))) {
+          _unknownErrorText(
+              appText(QStringLiteral("errorUnknown"), QStringLiteral("Что-то пошло не так"))) {
         if (!isShowDefaultErrors) return;
         this->onErrorNetworkDefault([this](const std::exception& error) {
             debugMessage = errorText(error);
@@ -57,10 +59,11 @@ protected:
 
     void catchErrorApiHttpException(Details& details, const HttpError& httpError) override {
         _reporter.onError(httpError);
-        if (isAutoCatchTokenError && httpError.response()->statusCode == 401 && di.isRegistered<SessionTokens>() &&
-            di.get<SessionTokens>()->isContainsToken()) {
+        if (isAutoCatchTokenError && httpError.response()->statusCode == 401 &&
+            di.isRegistered<SessionTokens>() && di.get<SessionTokens>()->isContainsToken()) {
             this->hideProgress();
-            this->displayError(appText(QStringLiteral("authErrorTitle"), QStringLiteral("Не удалось войти в аккаунт")));
+            this->displayError(appText(QStringLiteral("authErrorTitle"),
+                                       QStringLiteral("Не удалось войти в аккаунт")));
             di.get<SessionTokens>()->clearApp();
         }
         Base::catchErrorApiHttpException(details, httpError);
@@ -86,7 +89,8 @@ private:
         di.get<CrashReporter>()->captureException(type, errorText(error));
     }
 
-    FailedRequestInterceptor _reporter{FailedRequestInterceptor::BodySize::small, FailedRequestInterceptor::BodySize::small};
+    FailedRequestInterceptor _reporter{FailedRequestInterceptor::BodySize::small,
+                                       FailedRequestInterceptor::BodySize::small};
     QString _connectionErrorText;
     QString _unknownErrorText;
 };

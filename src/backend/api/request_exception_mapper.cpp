@@ -42,7 +42,9 @@ std::optional<QString> RequestExceptionMapper::errorKey(const QByteArray& body) 
         if (code.isNull()) return std::nullopt;
         if (code.isString()) return code.toString();
         // Any other value keys the error by its JSON text.
-        return QString::fromUtf8(QJsonDocument(QJsonArray{code}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+        return QString::fromUtf8(QJsonDocument(QJsonArray{code}).toJson(QJsonDocument::Compact))
+            .mid(1)
+            .chopped(1);
     }
     return QString::fromUtf8(document->toJson(QJsonDocument::Compact));
 }
@@ -50,6 +52,7 @@ std::optional<QString> RequestExceptionMapper::errorKey(const QByteArray& body) 
 RequestException RequestExceptionMapper::instanceException(const HttpResponse& response) const {
     return RequestException(response,
                             apiErrorMessage(response.body)
-                                .value_or(appText(QStringLiteral("errorUnknown"), QStringLiteral("Что-то пошло не так"))),
+                                .value_or(appText(QStringLiteral("errorUnknown"),
+                                                  QStringLiteral("Что-то пошло не так"))),
                             errorKey(response.body));
 }

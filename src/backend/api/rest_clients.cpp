@@ -16,13 +16,15 @@ Record decode(const HttpResponse& response) {
     return Record::fromJson(JsonReader(JsonReader::parseObject(response.body)));
 }
 
-QByteArray json(const JsonSerializableModel& record) { return record.toJson().toJsonText(); }
+QByteArray json(const JsonSerializableModel& record) {
+    return record.toJson().toJsonText();
+}
 
 // Token refresh placed by `addRefresh`; its repeat client never refreshes again.
 std::shared_ptr<HttpClient> clientWithRefresh(HttpClient::Options options, bool refreshFirst) {
     auto repeatClient = HttpClientBuilder::instanceClient(
-        [](HttpClient& client) { client.addInterceptor(std::make_shared<CrashHttpIntegration>()); }, addBearerToken,
-        LogType::compact, options);
+        [](HttpClient& client) { client.addInterceptor(std::make_shared<CrashHttpIntegration>()); },
+        addBearerToken, LogType::compact, options);
     auto refresh = std::make_shared<RefreshTokenInterceptor>(repeatClient);
     if (refreshFirst) {
         auto client = std::make_shared<HttpClient>(options);
@@ -51,18 +53,21 @@ void addBearerToken(HttpRequest& request) {
 AuthRestClient::AuthRestClient(QUrl baseUrl, HttpClient::Options options)
     : _baseUrl(std::move(baseUrl)),
       _client(HttpClientBuilder::instanceClient(
-          [](HttpClient& client) { client.addInterceptor(std::make_shared<CrashHttpIntegration>()); },
+          [](HttpClient& client) {
+              client.addInterceptor(std::make_shared<CrashHttpIntegration>());
+          },
           [](HttpRequest&) {}, LogType::compact, options)) {}
 
 QCoro::Task<AuthData> AuthRestClient::getToken(QString password, QString realm, QString username) {
     const QUrl url = joinUrl(_baseUrl, QStringLiteral("/realms/") + pathSegment(realm) +
                                            QStringLiteral("/protocol/openid-connect/token"));
     // Built before awaiting: g++ 12 cannot keep string literals inside a co_await.
-    HttpRequest request = HttpRequest::form(QByteArrayLiteral("POST"), url,
-                                            {{QStringLiteral("grant_type"), QStringLiteral("password")},
-                                             {QStringLiteral("client_id"), QStringLiteral("services-cli")},
-                                             {QStringLiteral("username"), username},
-                                             {QStringLiteral("password"), password}});
+    HttpRequest request =
+        HttpRequest::form(QByteArrayLiteral("POST"), url,
+                          {{QStringLiteral("grant_type"), QStringLiteral("password")},
+                           {QStringLiteral("client_id"), QStringLiteral("services-cli")},
+                           {QStringLiteral("username"), username},
+                           {QStringLiteral("password"), password}});
     const HttpResponse response = co_await _client->send(std::move(request));
     co_return decode<AuthData>(response);
 }
@@ -80,21 +85,25 @@ QCoro::Task<RootPayload> PayloadsRestClient::getPayload(QString code) {
 TerminalsRestClient::TerminalsRestClient(QUrl baseUrl, HttpClient::Options options)
     : _baseUrl(std::move(baseUrl)), _client(clientWithRefresh(options, false)) {}
 
-QCoro::Task<ConnectResponse> TerminalsRestClient::sendConnect(QString component, ConnectData data, QString terminalId) {
+QCoro::Task<ConnectResponse> TerminalsRestClient::sendConnect(QString component, ConnectData data,
+                                                              QString terminalId) {
     Q_UNUSED(component);  // the connect path always names this program's component
     const QString componentName = di.get<Config>()->componentName();
-    const QUrl url = joinUrl(_baseUrl, QStringLiteral("/api/v1/terminals/") + pathSegment(terminalId) +
-                                           QStringLiteral("/components/") + pathSegment(componentName) +
-                                           QStringLiteral("/connect"));
+    const QUrl url =
+        joinUrl(_baseUrl, QStringLiteral("/api/v1/terminals/") + pathSegment(terminalId) +
+                              QStringLiteral("/components/") + pathSegment(componentName) +
+                              QStringLiteral("/connect"));
     HttpRequest request = HttpRequest::json(QByteArrayLiteral("PUT"), url, json(data));
     const HttpResponse response = co_await _client->send(std::move(request));
     co_return decode<ConnectResponse>(response);
 }
 
-QCoro::Task<TaskResponse> TerminalsRestClient::sendTask(QString component, TaskData data, QString terminalId) {
-    const QUrl url = joinUrl(_baseUrl, QStringLiteral("/api/v1/terminals/") + pathSegment(terminalId) +
-                                           QStringLiteral("/components/") + pathSegment(component) +
-                                           QStringLiteral("/tasks"));
+QCoro::Task<TaskResponse> TerminalsRestClient::sendTask(QString component, TaskData data,
+                                                        QString terminalId) {
+    const QUrl url =
+        joinUrl(_baseUrl, QStringLiteral("/api/v1/terminals/") + pathSegment(terminalId) +
+                              QStringLiteral("/components/") + pathSegment(component) +
+                              QStringLiteral("/tasks"));
     HttpRequest request = HttpRequest::json(QByteArrayLiteral("POST"), url, json(data));
     const HttpResponse response = co_await _client->send(std::move(request));
     co_return decode<TaskResponse>(response);
@@ -107,11 +116,13 @@ QCoro::Task<TaskResponse> TerminalsRestClient::getTask(QString taskId) {
     co_return decode<TaskResponse>(response);
 }
 
-QCoro::Task<TaskResponse> TerminalsRestClient::completeTask(QString result, QString status, QString taskId) {
+QCoro::Task<TaskResponse> TerminalsRestClient::completeTask(QString result, QString status,
+                                                            QString taskId) {
     Q_UNUSED(result);  // completion always reports an empty result object
     const QUrl url = joinUrl(_baseUrl, QStringLiteral("/api/v1/tasks/") + pathSegment(taskId));
     HttpRequest request = HttpRequest::multipart(
-        QByteArrayLiteral("PUT"), url, {{QStringLiteral("status"), status}, {QStringLiteral("result"), QStringLiteral("{}")}});
+        QByteArrayLiteral("PUT"), url,
+        {{QStringLiteral("status"), status}, {QStringLiteral("result"), QStringLiteral("{}")}});
     const HttpResponse response = co_await _client->send(std::move(request));
     co_return decode<TaskResponse>(response);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QUrl>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 #include "http/http_client.h"
 #include "models/task_models.h"
@@ -34,7 +34,8 @@ private:
 class TerminalsRestClient {
 public:
     explicit TerminalsRestClient(QUrl baseUrl, HttpClient::Options options = {});
-    QCoro::Task<ConnectResponse> sendConnect(QString component, ConnectData data, QString terminalId);
+    QCoro::Task<ConnectResponse> sendConnect(QString component, ConnectData data,
+                                             QString terminalId);
     QCoro::Task<TaskResponse> sendTask(QString component, TaskData data, QString terminalId);
     QCoro::Task<TaskResponse> getTask(QString taskId);
     QCoro::Task<TaskResponse> completeTask(QString result, QString status, QString taskId);

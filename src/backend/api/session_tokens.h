@@ -1,8 +1,8 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QString>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 // What the request layer needs of the session: the bearer token, a new token,
 // and ending the session. The session store implements it.

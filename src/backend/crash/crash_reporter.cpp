@@ -13,7 +13,9 @@
 
 namespace {
 
-QString eventId() { return QUuid::createUuid().toString(QUuid::Id128); }
+QString eventId() {
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
 
 QJsonArray frames(const QString& stackTrace) {
     // Innermost frame last, as crash servers expect.
@@ -43,12 +45,14 @@ void CrashReporter::init(const QString& dsn, double errorSampleRate, double trac
     envelope.setScheme(url.scheme());
     envelope.setHost(url.host());
     envelope.setPort(url.port());
-    envelope.setPath(path.left(slash) + QStringLiteral("/api/") + project + QStringLiteral("/envelope/"));
+    envelope.setPath(path.left(slash) + QStringLiteral("/api/") + project +
+                     QStringLiteral("/envelope/"));
     _envelopeUrl = envelope;
     _network = std::make_unique<QNetworkAccessManager>();
 }
 
-void CrashReporter::captureException(const QString& type, const QString& value, const QString& stackTrace) {
+void CrashReporter::captureException(const QString& type, const QString& value,
+                                     const QString& stackTrace) {
     CrashEvent event;
     event.exceptionType = type;
     event.exceptionValue = value;
@@ -58,26 +62,31 @@ void CrashReporter::captureException(const QString& type, const QString& value, 
 
 void CrashReporter::captureEvent(const CrashEvent& event) {
     if (!isEnabled()) return;
-    if (_errorSampleRate < 1.0 && QRandomGenerator::global()->generateDouble() >= _errorSampleRate) return;
+    if (_errorSampleRate < 1.0 && QRandomGenerator::global()->generateDouble() >= _errorSampleRate)
+        return;
     send(eventJson(event));
 }
 
 void CrashReporter::addHttpBreadcrumb(const QString& method, const QUrl& url, int statusCode) {
-    _breadcrumbs.push_back(QJsonObject{
-        {"type", "http"},
-        {"category", "http"},
-        {"timestamp", QDateTime::currentMSecsSinceEpoch() / 1000.0},
-        {"data", QJsonObject{{"method", method}, {"url", url.toString(QUrl::RemoveQuery)}, {"status_code", statusCode}}}});
+    _breadcrumbs.push_back(
+        QJsonObject{{"type", "http"},
+                    {"category", "http"},
+                    {"timestamp", QDateTime::currentMSecsSinceEpoch() / 1000.0},
+                    {"data", QJsonObject{{"method", method},
+                                         {"url", url.toString(QUrl::RemoveQuery)},
+                                         {"status_code", statusCode}}}});
     if (_breadcrumbs.size() > maxBreadcrumbs) _breadcrumbs.pop_front();
 }
 
 QJsonObject CrashReporter::eventJson(const CrashEvent& event) const {
     QJsonObject mechanism{{"type", event.mechanismType}, {"handled", event.handled}};
-    if (!event.mechanismDescription.isEmpty()) mechanism.insert("description", event.mechanismDescription);
+    if (!event.mechanismDescription.isEmpty())
+        mechanism.insert("description", event.mechanismDescription);
     QJsonObject exception{{"type", event.exceptionType},
                           {"value", SecretMask::maskText(event.exceptionValue)},
                           {"mechanism", mechanism}};
-    if (!event.stackTrace.isEmpty()) exception.insert("stacktrace", QJsonObject{{"frames", frames(event.stackTrace)}});
+    if (!event.stackTrace.isEmpty())
+        exception.insert("stacktrace", QJsonObject{{"frames", frames(event.stackTrace)}});
     QJsonObject json{{"event_id", eventId()},
                      {"timestamp", QDateTime::currentMSecsSinceEpoch() / 1000.0},
                      {"platform", "native"},
@@ -86,11 +95,13 @@ QJsonObject CrashReporter::eventJson(const CrashEvent& event) const {
                      {"release", "guest-screen@0.1.0"},
                      {"exception", QJsonObject{{"values", QJsonArray{exception}}}}};
     if (event.request) json.insert("request", *event.request);
-    if (event.responseContext) json.insert("contexts", QJsonObject{{"response", *event.responseContext}});
+    if (event.responseContext)
+        json.insert("contexts", QJsonObject{{"response", *event.responseContext}});
     if (!event.transaction.isEmpty()) json.insert("transaction", event.transaction);
     if (!event.tags.isEmpty()) {
         QJsonObject tags;
-        for (auto it = event.tags.begin(); it != event.tags.end(); ++it) tags.insert(it.key(), it.value());
+        for (auto it = event.tags.begin(); it != event.tags.end(); ++it)
+            tags.insert(it.key(), it.value());
         json.insert("tags", tags);
     }
     QJsonArray breadcrumbs;
@@ -101,8 +112,9 @@ QJsonObject CrashReporter::eventJson(const CrashEvent& event) const {
 
 QByteArray CrashReporter::envelope(const QJsonObject& event) {
     const QByteArray payload = QJsonDocument(event).toJson(QJsonDocument::Compact);
-    const QJsonObject header{{"event_id", event.value("event_id")},
-                             {"sent_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}};
+    const QJsonObject header{
+        {"event_id", event.value("event_id")},
+        {"sent_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}};
     const QJsonObject item{{"type", "event"}, {"length", payload.size()}};
     return QJsonDocument(header).toJson(QJsonDocument::Compact) + '\n' +
            QJsonDocument(item).toJson(QJsonDocument::Compact) + '\n' + payload + '\n';
@@ -114,9 +126,11 @@ void CrashReporter::send(const QJsonObject& event) {
         return;
     }
     QNetworkRequest request(_envelopeUrl);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-sentry-envelope"));
-    request.setRawHeader("X-Sentry-Auth", "Sentry sentry_version=7, sentry_client=guest-screen/0.1.0, sentry_key=" +
-                                              _publicKey.toUtf8());
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArray("application/x-sentry-envelope"));
+    request.setRawHeader("X-Sentry-Auth",
+                         "Sentry sentry_version=7, sentry_client=guest-screen/0.1.0, sentry_key=" +
+                             _publicKey.toUtf8());
     request.setTransferTimeout(10000);
     ++_inFlight;
     QNetworkReply* reply = _network->post(request, envelope(event));

@@ -36,7 +36,8 @@ public:
     bool isEnabled() const { return _envelopeUrl.isValid(); }
     const QUrl& envelopeUrl() const { return _envelopeUrl; }
 
-    void captureException(const QString& type, const QString& value, const QString& stackTrace = {});
+    void captureException(const QString& type, const QString& value,
+                          const QString& stackTrace = {});
     void captureEvent(const CrashEvent& event);
     void addHttpBreadcrumb(const QString& method, const QUrl& url, int statusCode);
 

@@ -4,7 +4,8 @@
 #include <QMetaObject>
 
 void resumeLater(std::coroutine_handle<> handle) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
 }
 
 void AsyncEvent::set() {

@@ -43,10 +43,14 @@ namespace {
 HttpError::Kind kindOf(QNetworkReply::NetworkError error) {
     switch (error) {
         case QNetworkReply::TimeoutError:
-        case QNetworkReply::OperationCanceledError: return HttpError::Kind::receiveTimeout;
-        case QNetworkReply::SslHandshakeFailedError: return HttpError::Kind::badCertificate;
-        case QNetworkReply::UnknownNetworkError: return HttpError::Kind::unknown;
-        default: return HttpError::Kind::connectionError;
+        case QNetworkReply::OperationCanceledError:
+            return HttpError::Kind::receiveTimeout;
+        case QNetworkReply::SslHandshakeFailedError:
+            return HttpError::Kind::badCertificate;
+        case QNetworkReply::UnknownNetworkError:
+            return HttpError::Kind::unknown;
+        default:
+            return HttpError::Kind::connectionError;
     }
 }
 
@@ -56,28 +60,33 @@ QCoro::Task<HttpResponse> HttpClient::perform(HttpRequest request) {
     QNetworkRequest networkRequest(request.url);
     for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
     networkRequest.setTransferTimeout(static_cast<int>(_options.timeout.count()));
-    QNetworkReply* reply = _network->sendCustomRequest(networkRequest, request.method, request.body);
+    QNetworkReply* reply =
+        _network->sendCustomRequest(networkRequest, request.method, request.body);
     // Deleted when this call ends, whatever happens to its caller.
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
+        reply, [](QNetworkReply* r) { r->deleteLater(); });
     bool tooLarge = false;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&, reply](qint64 received, qint64) {
-        if (received > _options.maxResponseBytes && !tooLarge) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [&, reply](qint64 received, qint64) {
+                         if (received > _options.maxResponseBytes && !tooLarge) {
+                             tooLarge = true;
+                             reply->abort();
+                         }
+                     });
     co_await reply;
 
     HttpResponse response;
     response.request = request;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     response.statusCode = status.isValid() ? status.toInt() : 0;
-    for (const auto& [name, value] : reply->rawHeaderPairs()) response.headers.append({name, value});
+    for (const auto& [name, value] : reply->rawHeaderPairs())
+        response.headers.append({name, value});
     if (!tooLarge) response.body = reply->readAll();
 
     if (tooLarge)
-        throw HttpError(HttpError::Kind::connectionError, request,
-                        QStringLiteral("Answer larger than %1 bytes").arg(_options.maxResponseBytes));
+        throw HttpError(
+            HttpError::Kind::connectionError, request,
+            QStringLiteral("Answer larger than %1 bytes").arg(_options.maxResponseBytes));
     const bool answered = response.statusCode > 0;
     if (answered && (response.statusCode < 200 || response.statusCode >= 300))
         throw HttpError(HttpError::Kind::badResponse, request,
@@ -88,12 +97,15 @@ QCoro::Task<HttpResponse> HttpClient::perform(HttpRequest request) {
     co_return response;
 }
 
-std::shared_ptr<HttpClient> HttpClientBuilder::instanceClient(std::function<void(HttpClient&)> configureClient,
-                                                              std::function<void(HttpRequest&)> configureRequest,
-                                                              LogType logType, HttpClient::Options options) {
+std::shared_ptr<HttpClient> HttpClientBuilder::instanceClient(
+    std::function<void(HttpClient&)> configureClient,
+    std::function<void(HttpRequest&)> configureRequest, LogType logType,
+    HttpClient::Options options) {
     auto client = std::make_shared<HttpClient>(options);
-    client->addInterceptor(std::make_shared<RequestConfigureInterceptor>(std::move(configureRequest)));
-    if (logType == LogType::compact) client->addInterceptor(std::make_shared<CompactLogInterceptor>());
+    client->addInterceptor(
+        std::make_shared<RequestConfigureInterceptor>(std::move(configureRequest)));
+    if (logType == LogType::compact)
+        client->addInterceptor(std::make_shared<CompactLogInterceptor>());
     if (configureClient) configureClient(*client);
     return client;
 }

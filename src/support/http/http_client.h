@@ -1,10 +1,10 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QNetworkAccessManager>
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <qcoro/qcorotask.h>
 #include <vector>
 
 #include "http_types.h"
@@ -53,7 +53,9 @@ public:
     explicit HttpClient(Options options);
     HttpClient() : HttpClient(Options{}) {}
 
-    void addInterceptor(std::shared_ptr<HttpInterceptor> interceptor) { _interceptors.push_back(std::move(interceptor)); }
+    void addInterceptor(std::shared_ptr<HttpInterceptor> interceptor) {
+        _interceptors.push_back(std::move(interceptor));
+    }
     const Options& options() const { return _options; }
 
     // The answer for 2xx; throws HttpError for everything else.
@@ -71,8 +73,8 @@ private:
 struct HttpClientBuilder {
     enum class LogType { none = 1, compact = 2 };
 
-    static std::shared_ptr<HttpClient> instanceClient(std::function<void(HttpClient&)> configureClient,
-                                                      std::function<void(HttpRequest&)> configureRequest,
-                                                      LogType logType = LogType::compact,
-                                                      HttpClient::Options options = {});
+    static std::shared_ptr<HttpClient> instanceClient(
+        std::function<void(HttpClient&)> configureClient,
+        std::function<void(HttpRequest&)> configureRequest, LogType logType = LogType::compact,
+        HttpClient::Options options = {});
 };

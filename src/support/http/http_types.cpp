@@ -17,31 +17,40 @@ void HttpRequest::setHeader(const QByteArray& name, const QByteArray& value) {
 }
 
 void HttpRequest::removeHeader(const QByteArray& name) {
-    headers.removeIf([&](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+    headers.removeIf(
+        [&](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 HttpRequest HttpRequest::json(QByteArray method, QUrl url, const QByteArray& json) {
-    HttpRequest request{std::move(method), std::move(url), {{"Content-Type", "application/json"}}, json,
+    HttpRequest request{std::move(method),
+                        std::move(url),
+                        {{"Content-Type", "application/json"}},
+                        json,
                         HttpBodyKind::json};
     return request;
 }
 
-HttpRequest HttpRequest::form(QByteArray method, QUrl url, const QList<QPair<QString, QString>>& fields) {
+HttpRequest HttpRequest::form(QByteArray method, QUrl url,
+                              const QList<QPair<QString, QString>>& fields) {
     QByteArray body;
     for (const auto& [name, value] : fields) {
         if (!body.isEmpty()) body += '&';
         body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
     }
-    return HttpRequest{std::move(method), std::move(url), {{"Content-Type", "application/x-www-form-urlencoded"}},
-                       body, HttpBodyKind::form};
+    return HttpRequest{std::move(method),
+                       std::move(url),
+                       {{"Content-Type", "application/x-www-form-urlencoded"}},
+                       body,
+                       HttpBodyKind::form};
 }
 
-HttpRequest HttpRequest::multipart(QByteArray method, QUrl url, const QList<QPair<QString, QString>>& fields) {
+HttpRequest HttpRequest::multipart(QByteArray method, QUrl url,
+                                   const QList<QPair<QString, QString>>& fields) {
     const QByteArray boundary = "gs-" + QUuid::createUuid().toByteArray(QUuid::Id128);
     QByteArray body;
     for (const auto& [name, value] : fields)
-        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name.toUtf8() + "\"\r\n\r\n" +
-                value.toUtf8() + "\r\n";
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name.toUtf8() +
+                "\"\r\n\r\n" + value.toUtf8() + "\r\n";
     body += "--" + boundary + "--\r\n";
     return HttpRequest{std::move(method),
                        std::move(url),
@@ -56,7 +65,8 @@ std::optional<QByteArray> HttpResponse::header(const QByteArray& name) const {
     return std::nullopt;
 }
 
-HttpError::HttpError(Kind kind, HttpRequest request, QString message, std::optional<HttpResponse> response)
+HttpError::HttpError(Kind kind, HttpRequest request, QString message,
+                     std::optional<HttpResponse> response)
     : AppError(QStringLiteral("HttpError [") + kindName(kind) + QStringLiteral("]: ") + message),
       _kind(kind),
       _request(std::move(request)),
@@ -65,13 +75,20 @@ HttpError::HttpError(Kind kind, HttpRequest request, QString message, std::optio
 
 QString HttpError::kindName(Kind kind) {
     switch (kind) {
-        case Kind::connectionTimeout: return QStringLiteral("connectionTimeout");
-        case Kind::receiveTimeout: return QStringLiteral("receiveTimeout");
-        case Kind::badCertificate: return QStringLiteral("badCertificate");
-        case Kind::badResponse: return QStringLiteral("badResponse");
-        case Kind::cancel: return QStringLiteral("cancel");
-        case Kind::connectionError: return QStringLiteral("connectionError");
-        case Kind::unknown: return QStringLiteral("unknown");
+        case Kind::connectionTimeout:
+            return QStringLiteral("connectionTimeout");
+        case Kind::receiveTimeout:
+            return QStringLiteral("receiveTimeout");
+        case Kind::badCertificate:
+            return QStringLiteral("badCertificate");
+        case Kind::badResponse:
+            return QStringLiteral("badResponse");
+        case Kind::cancel:
+            return QStringLiteral("cancel");
+        case Kind::connectionError:
+            return QStringLiteral("connectionError");
+        case Kind::unknown:
+            return QStringLiteral("unknown");
     }
     return {};
 }

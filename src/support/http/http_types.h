@@ -27,8 +27,10 @@ struct HttpRequest {
 
     static HttpRequest json(QByteArray method, QUrl url, const QByteArray& json);
     // Fields in the given order, URL-encoded.
-    static HttpRequest form(QByteArray method, QUrl url, const QList<QPair<QString, QString>>& fields);
-    static HttpRequest multipart(QByteArray method, QUrl url, const QList<QPair<QString, QString>>& fields);
+    static HttpRequest form(QByteArray method, QUrl url,
+                            const QList<QPair<QString, QString>>& fields);
+    static HttpRequest multipart(QByteArray method, QUrl url,
+                                 const QList<QPair<QString, QString>>& fields);
 };
 
 struct HttpResponse {
@@ -43,9 +45,18 @@ struct HttpResponse {
 // A failed call: no answer (connection, time-out, …) or an answer with an error status.
 class HttpError : public AppError {
 public:
-    enum class Kind { connectionTimeout, receiveTimeout, badCertificate, badResponse, cancel, connectionError, unknown };
+    enum class Kind {
+        connectionTimeout,
+        receiveTimeout,
+        badCertificate,
+        badResponse,
+        cancel,
+        connectionError,
+        unknown
+    };
 
-    HttpError(Kind kind, HttpRequest request, QString message, std::optional<HttpResponse> response = std::nullopt);
+    HttpError(Kind kind, HttpRequest request, QString message,
+              std::optional<HttpResponse> response = std::nullopt);
 
     Kind kind() const { return _kind; }
     const HttpRequest& request() const { return _request; }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 #include <vector>
 
 #include "async/async_primitives.h"
@@ -25,7 +25,8 @@ struct ErrorExecutor {
     std::function<void(const std::exception_ptr&)> handler;
 
     template <class E>
-    static ErrorExecutor of(std::function<void(const E&)> handle, bool isDefault, std::optional<int> forCode = {}) {
+    static ErrorExecutor of(std::function<void(const E&)> handle, bool isDefault,
+                            std::optional<int> forCode = {}) {
         ErrorExecutor executor;
         executor.forCode = forCode;
         executor.isDefault = isDefault;
@@ -70,8 +71,10 @@ public:
     std::vector<std::function<void(const Details&)>> onFinish;
     std::vector<std::function<void(const Details&)>> onFinishWithError;
 
-    void onErrorApi(std::function<void(const RequestException&)> handler, std::optional<int> forCode = {}) {
-        _apiHandlers.push_back(ErrorExecutor::of<RequestException>(std::move(handler), false, forCode));
+    void onErrorApi(std::function<void(const RequestException&)> handler,
+                    std::optional<int> forCode = {}) {
+        _apiHandlers.push_back(
+            ErrorExecutor::of<RequestException>(std::move(handler), false, forCode));
     }
     void onErrorNetworkDefault(std::function<void(const std::exception&)> handler) {
         _networkHandlers.push_back(ErrorExecutor::of<std::exception>(std::move(handler), true));
@@ -94,7 +97,8 @@ public:
         _state = std::make_shared<State>();
         if (_showProgress) {
             hideProgress();
-            _progressKey = di.get<ToolsProgressIndicator>()->show(_progressCancelable, [this] { cancel(); });
+            _progressKey =
+                di.get<ToolsProgressIndicator>()->show(_progressCancelable, [this] { cancel(); });
         }
         classify(_state);
         co_await _state->settled.wait();
@@ -119,18 +123,22 @@ public:
     void displayError(const std::optional<QString>& text) { _display(text); }
 
 protected:
-    virtual void catchErrorNetwork(Details& details, std::exception_ptr error) { details.networkError = error; }
+    virtual void catchErrorNetwork(Details& details, std::exception_ptr error) {
+        details.networkError = error;
+    }
     virtual void catchErrorApiHttpException(Details& details, const HttpError& httpError) {
         details.apiException = _mapper->instanceException(*httpError.response());
     }
     virtual void catchInternalError(Details& details, std::exception_ptr error) {
-        TaggedLogger::error(QStringLiteral("RequestBase catchInternalError"),
-                            QStringLiteral("\n\nException[\n") + errorText(error) + QStringLiteral("\n]"));
+        TaggedLogger::error(
+            QStringLiteral("RequestBase catchInternalError"),
+            QStringLiteral("\n\nException[\n") + errorText(error) + QStringLiteral("\n]"));
         details.unhandledError = error;
     }
 
     void hideProgress() {
-        if (_progressKey) runDetached(di.get<ToolsProgressIndicator>()->hide(*std::exchange(_progressKey, {})));
+        if (_progressKey)
+            runDetached(di.get<ToolsProgressIndicator>()->hide(*std::exchange(_progressKey, {})));
     }
 
     std::function<void(const std::optional<QString>&)> _display;
@@ -144,7 +152,8 @@ private:
 
     // Runs on its own so a cancelled request can return before the call ends.
     void classify(std::shared_ptr<State> state) {
-        runDetached([](RequestBase* self, std::shared_ptr<State> state, QCoro::Task<T> pending) -> QCoro::Task<void> {
+        runDetached([](RequestBase* self, std::shared_ptr<State> state,
+                       QCoro::Task<T> pending) -> QCoro::Task<void> {
             Details details;
             std::exception_ptr failure;
             try {
@@ -182,7 +191,8 @@ private:
     }
 
     // Two passes: handlers registered for this request, then the defaults.
-    static bool runHandlers(const std::vector<ErrorExecutor>& executors, const std::exception_ptr& error) {
+    static bool runHandlers(const std::vector<ErrorExecutor>& executors,
+                            const std::exception_ptr& error) {
         std::optional<int> status;
         try {
             std::rethrow_exception(error);

@@ -9,8 +9,9 @@
 class RequestException : public AppError {
 public:
     RequestException(HttpResponse response, QString displayText, std::optional<QString> key)
-        : AppError(QStringLiteral("RequestException displayText[") + displayText + QStringLiteral("] key[") +
-                   key.value_or(QStringLiteral("null")) + QLatin1Char(']')),
+        : AppError(QStringLiteral("RequestException displayText[") + displayText +
+                   QStringLiteral("] key[") + key.value_or(QStringLiteral("null")) +
+                   QLatin1Char(']')),
           response(std::move(response)),
           displayText(std::move(displayText)),
           key(std::move(key)) {}

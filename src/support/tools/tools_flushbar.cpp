@@ -2,8 +2,14 @@
 
 #include "app_support.h"
 
-void ToolsFlushbar::show(const QString& text, const QColor& color) { emit toastRequested(text, color, durationMs); }
+void ToolsFlushbar::show(const QString& text, const QColor& color) {
+    emit toastRequested(text, color, durationMs);
+}
 
-void ToolsFlushbar::showError(const QString& text) { show(text, AppSupport::color_flushbar_error); }
+void ToolsFlushbar::showError(const QString& text) {
+    show(text, AppSupport::color_flushbar_error);
+}
 
-void ToolsFlushbar::showMessage(const QString& text) { show(text, AppSupport::color_flushbar_message); }
+void ToolsFlushbar::showMessage(const QString& text) {
+    show(text, AppSupport::color_flushbar_message);
+}

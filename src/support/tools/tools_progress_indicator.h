@@ -1,9 +1,9 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <qcoro/qcorotask.h>
 #include <vector>
 
 // The full-screen progress overlay's state: a stack of entries, shown while any is
