@@ -86,8 +86,20 @@ std::optional<PayloadData> App::tryParsePayloadData(const QStringList& args) {
 QCoro::Task<void> App::setupDI() {
     // The log shipping output joins the list once it exists.
     co_await setupSupportDI({});
+    di.registerLazySingleton<CrashReporter>([] { return std::make_shared<CrashReporter>(); });
+    di.registerLazySingleton<ServiceAuth>([] { return std::make_shared<ServiceAuth>(); });
+    di.registerLazySingleton<SessionTokens>([] { return di.get<ServiceAuth>(); });
+    di.registerLazySingleton<ServicePayloads>([] { return std::make_shared<ServicePayloads>(); });
     di.registerLazySingleton<ServiceAppContext>(
         [] { return std::make_shared<ServiceAppContext>(); });
+    di.registerLazySingleton<ServiceDevice>([] { return std::make_shared<ServiceDevice>(); });
+    const auto config = di.get<Config>();
+    di.registerLazySingleton<AuthRestClient>(
+        [url = config->authBaseUrl()] { return std::make_shared<AuthRestClient>(url); });
+    di.registerLazySingleton<PayloadsRestClient>(
+        [url = config->payloadsBaseUrl()] { return std::make_shared<PayloadsRestClient>(url); });
+    di.registerLazySingleton<TerminalsRestClient>(
+        [url = config->terminalsBaseUrl()] { return std::make_shared<TerminalsRestClient>(url); });
 }
 
 void App::runApp() {

@@ -1,14 +1,28 @@
 #include "test_support.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include "di/registry.h"
 #include "logging/logger.h"
 
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
 std::shared_ptr<CapturingOutput> resetRegistryWithCapturingLogger() {
     di.reset();
     auto capture = std::make_shared<CapturingOutput>();
-    QCoro::waitFor(registerLogger(false, std::nullopt, {capture}));
+    syncWait(registerLogger(false, std::nullopt, {capture}));
     return capture;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+#include <QEventLoop>
 #include <QHash>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -14,6 +17,37 @@ public:
     void output(const OutputEvent& event) override { lines << event.lines; }
     QStringList lines;
 };
+
+// Runs the event loop until the task completes; rethrows its failure (QCoro's own
+// waitFor never returns when the task throws).
+template <class T>
+T syncWait(QCoro::Task<T> task) {
+    QEventLoop loop;
+    bool done = false;
+    std::exception_ptr failure;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    [](QCoro::Task<T> running, QEventLoop& loop, bool& done, std::exception_ptr& failure,
+       auto& result) -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(running);
+                result = true;
+            } else {
+                result = co_await std::move(running);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    }(std::move(task), loop, done, failure, result);
+    if (!done) loop.exec();
+    if (failure) std::rethrow_exception(failure);
+    if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+// Runs the event loop until the condition holds or the time is up; returns the condition.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 
 // Resets the registry and installs a logger whose only extra output is returned.
 std::shared_ptr<CapturingOutput> resetRegistryWithCapturingLogger();

@@ -26,7 +26,7 @@ TEST(KeychainIntegration, SecretRoundTripsThroughTheKeyringAndNeverReachesTheFil
     const auto openStorage = [&] {
         auto storage = std::make_unique<ToolsStorage>(
             store, [&] { return std::make_unique<QSettings>(ini, QSettings::IniFormat); });
-        QCoro::waitFor(storage->init());
+        syncWait(storage->init());
         return storage;
     };
 
@@ -34,11 +34,11 @@ TEST(KeychainIntegration, SecretRoundTripsThroughTheKeyringAndNeverReachesTheFil
         auto storage = openStorage();
         storage->putString(key, R"({"rabbit_mq_config":{"password":")" + secret + R"("}})");
         storage->putString("ServiceTerminals.keyTerminalId", "plain-id");
-        QCoro::waitFor(storage->flush());
+        syncWait(storage->flush());
     }
     ASSERT_EQ(capture->lines.filter("protected store").size(), 0)
         << capture->lines.join('\n').toStdString();
-    EXPECT_EQ(QCoro::waitFor(store->read(key)).value_or(QString()).contains(secret), true);
+    EXPECT_EQ(syncWait(store->read(key)).value_or(QString()).contains(secret), true);
 
     auto reopened = openStorage();
     EXPECT_TRUE(reopened->getString(key).contains(secret));
@@ -54,8 +54,8 @@ TEST(KeychainIntegration, SecretRoundTripsThroughTheKeyringAndNeverReachesTheFil
     EXPECT_FALSE(capture->lines.join('\n').contains(secret));
 
     reopened->remove(key);
-    QCoro::waitFor(reopened->flush());
-    EXPECT_EQ(QCoro::waitFor(store->read(key)), std::nullopt);
+    syncWait(reopened->flush());
+    EXPECT_EQ(syncWait(store->read(key)), std::nullopt);
     di.reset();
 }
 

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app.h"
+#include "common/test_support.h"
 #include "config_product.h"
 #include "di/registry.h"
 #include "logging/log_outputs.h"
@@ -19,7 +20,7 @@ TEST(RootWindowRender, StartsFullScreenWithTheHomeScreenAndSavesAScreenshot) {
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     di.reset();
-    QCoro::waitFor(App::start(std::make_shared<ConfigProduct>(), {}));
+    syncWait(App::start(std::make_shared<ConfigProduct>(), {}));
 
     QQuickWindow* window = App::rootWindow();
     ASSERT_NE(window, nullptr);

@@ -22,7 +22,7 @@ TEST(ErrorHooks, UncaughtErrorsBecomeUnhandledErrorLinesAndReachTheReporter) {
         co_await QCoro::sleepFor(1ms);
         throw std::runtime_error("coroutine failed");
     }());
-    QCoro::waitFor(QCoro::sleepFor(20ms));
+    syncWait(QCoro::sleepFor(20ms));
     qWarning("just a warning");
 
     const QStringList errors = capture->lines.filter(" [E] Unhandled error: ");

@@ -43,7 +43,7 @@ TEST(CallerName, RealCallSites) {
     EXPECT_EQ(ServiceProbe::staticMethod(), "ServiceProbe.staticMethod");
     EXPECT_EQ(probe.insideLambda(), "ServiceProbe.insideLambda");
     EXPECT_EQ(probe.templated(std::map<int, int>{}), "ServiceProbe.templated");
-    EXPECT_EQ(QCoro::waitFor(probe.coroutine()), "ServiceProbe.coroutine");
+    EXPECT_EQ(syncWait(probe.coroutine()), "ServiceProbe.coroutine");
     EXPECT_EQ(freeFunction(), "freeFunction");
 }
 
@@ -190,7 +190,7 @@ TEST_F(LoggingTest, UpdateLoggerReplaysTheRingKeepsShippingAndSendsNothingTwice)
     logI("before switch");
     ASSERT_EQ(capture->lines.size(), 1);
 
-    QCoro::waitFor(updateLogger(true));
+    syncWait(updateLogger(true));
     EXPECT_TRUE(di.isRegistered<LimitedFileOutput>());
     const QStringList replayed = ring();
     ASSERT_EQ(replayed.size(), 1);
@@ -207,10 +207,10 @@ TEST_F(LoggingTest, UpdateLoggerReplaysTheRingKeepsShippingAndSendsNothingTwice)
     EXPECT_TRUE(written.contains("before switch"));
     EXPECT_TRUE(written.contains("after switch"));
 
-    QCoro::waitFor(updateLogger(true));  // nothing changes
+    syncWait(updateLogger(true));  // nothing changes
     EXPECT_EQ(ring().size(), 2);
 
-    QCoro::waitFor(updateLogger(false));
+    syncWait(updateLogger(false));
     EXPECT_FALSE(di.isRegistered<LimitedFileOutput>());
     EXPECT_EQ(ring().size(), 2);
 }
@@ -220,7 +220,7 @@ TEST_F(LoggingTest, FailingOutputNeverReachesTheCaller) {
         void output(const OutputEvent&) override { throw std::runtime_error("output broke"); }
     };
     auto after = std::make_shared<CapturingOutput>();
-    QCoro::waitFor(registerLogger(false, std::nullopt, {std::make_shared<Throwing>(), after}));
+    syncWait(registerLogger(false, std::nullopt, {std::make_shared<Throwing>(), after}));
     testing::internal::CaptureStderr();
     EXPECT_NO_THROW(logI("text"));
     testing::internal::GetCapturedStderr();

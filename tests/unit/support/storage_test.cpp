@@ -28,7 +28,7 @@ protected:
         auto storage = std::make_unique<ToolsStorage>(secrets, [this] {
             return std::make_unique<QSettings>(iniPath(), QSettings::IniFormat);
         });
-        QCoro::waitFor(storage->init());
+        syncWait(storage->init());
         return storage;
     }
     QByteArray iniContent() const {
@@ -81,7 +81,7 @@ TEST_F(StorageTest, ValuesSurviveReopening) {
         storage->putString("ServiceTerminals.keyTerminalId", "6f1c-uuid");
         storage->putBool("ServiceDebug.keySlowRequests", true);
         storage->putString(authKey, R"({"access_token":"A"})");
-        QCoro::waitFor(storage->flush());
+        syncWait(storage->flush());
     }
     auto storage = open();
     EXPECT_EQ(storage->getString("ServiceTerminals.keyTerminalId"), "6f1c-uuid");
@@ -94,7 +94,7 @@ TEST_F(StorageTest, SecretsGoToTheProtectedStoreAndAreMaskedInLogs) {
     const QString secret = R"({"access_token":"tok-123","refresh_token":"ref-456"})";
     storage->putString(authKey, secret);
     EXPECT_EQ(storage->getString(authKey), secret);
-    QCoro::waitFor(storage->flush());
+    syncWait(storage->flush());
 
     EXPECT_EQ(secrets->values.value(authKey), secret);
     EXPECT_FALSE(iniContent().contains("tok-123"));
@@ -102,7 +102,7 @@ TEST_F(StorageTest, SecretsGoToTheProtectedStoreAndAreMaskedInLogs) {
     EXPECT_TRUE(messages().contains("ToolsStorage putString[ServiceAuth.keyStorageAuthData][***]"));
 
     storage->remove(authKey);
-    QCoro::waitFor(storage->flush());
+    syncWait(storage->flush());
     EXPECT_FALSE(secrets->values.contains(authKey));
     EXPECT_TRUE(messages().contains("ToolsStorage getString[ServiceAuth.keyStorageAuthData][***]"));
 }
@@ -113,7 +113,7 @@ TEST_F(StorageTest, UnprotectedSecretFromAnEarlierInstallationIsReadAndMoved) {
         old.setValue(connectKey, R"({"password":"broker-pw"})");
     }
     auto storage = open();
-    QCoro::waitFor(storage->flush());
+    syncWait(storage->flush());
     EXPECT_EQ(storage->getString(connectKey), R"({"password":"broker-pw"})");
     EXPECT_EQ(secrets->values.value(connectKey), R"({"password":"broker-pw"})");
     EXPECT_FALSE(iniContent().contains("broker-pw"));
@@ -124,7 +124,7 @@ TEST_F(StorageTest, WithoutAProtectedStoreSecretsStayInMemoryOnly) {
     auto storage = open();
     storage->putString(authKey, "secret-value");
     storage->putString(connectKey, "other-secret");
-    QCoro::waitFor(storage->flush());
+    syncWait(storage->flush());
     EXPECT_EQ(storage->getString(authKey), "secret-value");
     EXPECT_FALSE(iniContent().contains("secret"));
     EXPECT_EQ(capture->lines.filter(" [E] ToolsStorage protected store").size(), 1);
@@ -136,7 +136,7 @@ TEST_F(StorageTest, LatestSecretWinsWhenWritesQueueUp) {
     storage->putString(authKey, "two");
     storage->remove(authKey);
     storage->putString(authKey, "three");
-    QCoro::waitFor(storage->flush());
+    syncWait(storage->flush());
     EXPECT_EQ(secrets->values.value(authKey), "three");
 }
 
