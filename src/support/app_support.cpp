@@ -6,6 +6,7 @@
 #include "storage/keychain_secret_store.h"
 #include "storage/tools_storage.h"
 #include "tools/tools_flushbar.h"
+#include "tools/tools_navigator.h"
 #include "tools/tools_progress_indicator.h"
 
 QCoro::Task<void> AppSupport::init() {
@@ -18,6 +19,7 @@ QCoro::Task<void> setupSupportDI(std::vector<std::shared_ptr<LogOutput>> additio
             std::make_shared<KeychainSecretStore>(QStringLiteral("guest-screen")));
     });
     di.registerLazySingleton<ToolsFlushbar>([] { return std::make_shared<ToolsFlushbar>(); });
+    di.registerLazySingleton<ToolsNavigator>([] { return std::make_shared<ToolsNavigator>(); });
     di.registerLazySingleton<ToolsEventBus>([] { return std::make_shared<ToolsEventBus>(); });
     di.registerLazySingleton<ToolsProgressIndicator>(
         [] { return std::make_shared<ToolsProgressIndicator>(); });

@@ -3,10 +3,17 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 
 #include "di/registry.h"
 #include "logging/logger.h"
+
+QByteArray fixture(const char* name) {
+    QFile file(QStringLiteral(GS_SOURCE_DIR "/tests/fixtures/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(name);
+    return file.readAll();
+}
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     QElapsedTimer timer;

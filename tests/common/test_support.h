@@ -18,6 +18,9 @@ public:
     QStringList lines;
 };
 
+// A file of tests/fixtures, whole.
+QByteArray fixture(const char* name);
+
 // Runs the event loop until the task completes; rethrows its failure (QCoro's own
 // waitFor never returns when the task throws).
 template <class T>

@@ -5,10 +5,14 @@
 
 #include "secret_mask.h"
 
-std::optional<QByteArray> HttpRequest::header(const QByteArray& name) const {
+std::optional<QByteArray> findHeader(const HttpHeaders& headers, const QByteArray& name) {
     for (const auto& [key, value] : headers)
         if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
     return std::nullopt;
+}
+
+std::optional<QByteArray> HttpRequest::header(const QByteArray& name) const {
+    return findHeader(headers, name);
 }
 
 void HttpRequest::setHeader(const QByteArray& name, const QByteArray& value) {
@@ -60,9 +64,7 @@ HttpRequest HttpRequest::multipart(QByteArray method, QUrl url,
 }
 
 std::optional<QByteArray> HttpResponse::header(const QByteArray& name) const {
-    for (const auto& [key, value] : headers)
-        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
-    return std::nullopt;
+    return findHeader(headers, name);
 }
 
 HttpError::HttpError(Kind kind, HttpRequest request, QString message,

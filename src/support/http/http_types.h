@@ -11,6 +11,9 @@
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
+// Header names compare ignoring case.
+std::optional<QByteArray> findHeader(const HttpHeaders& headers, const QByteArray& name);
+
 // What a request body was built from, for the request log.
 enum class HttpBodyKind { none, json, form, multipart };
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+
 #include <QFile>
 #include <QJsonDocument>
+#include "common/test_support.h"
 
 #include "models/app_context.h"
 
@@ -8,12 +10,6 @@ namespace {
 
 AppContext read(const char* json) {
     return AppContext::fromBytes(QByteArray(json));
-}
-
-QByteArray fixture(const char* name) {
-    QFile file(QStringLiteral(GS_FIXTURES_DIR "/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(name);
-    return file.readAll();
 }
 
 TEST(AppContextWire, EmptyObjectAndNullsGiveDefaults) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimeZone>
+#include "common/test_support.h"
 
 #include "models/task_models.h"
 
@@ -10,12 +12,6 @@ namespace {
 
 QJsonObject object(const char* json) {
     return JsonReader::parseObject(QByteArray(json));
-}
-
-QByteArray fixture(const char* name) {
-    QFile file(QStringLiteral(GS_FIXTURES_DIR "/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(name);
-    return file.readAll();
 }
 
 const char* payloadJson =
