@@ -1,0 +1,1 @@
+#include "service_connection_health.h"

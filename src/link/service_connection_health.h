@@ -1,0 +1,4 @@
+#pragma once
+
+// Filled in separately.
+class ServiceConnectionHealth {};
