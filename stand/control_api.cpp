@@ -1,8 +1,11 @@
 #include "control_api.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QStringList>
 
+#include "broker_delivery.h"
 #include "fault_rules.h"
 #include "json_text.h"
 #include "payloads_service.h"
@@ -23,6 +26,19 @@ HttpReply refused(int status, const QString& error) {
 
 HttpReply badBody(const QString& error) {
     return refused(400, error);
+}
+
+HttpReply brokerReply(const BrokerOutcome& outcome) {
+    return outcome.ok() ? ok() : refused(502, outcome.error);
+}
+
+// A text member that may be absent (then `fallback`); none when it is of another kind.
+std::optional<QString> optionalText(const QJsonObject& body, QLatin1String key,
+                                    const QString& fallback) {
+    const QJsonValue value = body.value(key);
+    if (value.isUndefined()) return fallback;
+    if (!value.isString()) return std::nullopt;
+    return value.toString();
 }
 
 }  // namespace
@@ -60,6 +76,11 @@ HttpReply ControlApi::handle(const StandRequest& request) {
         for (const StandTask& task : _parts.terminals.tasks()) items.append(task.toJson());
         return HttpReply::json(200, JsonText::array(items));
     }
+    if (name == u"queues" && get)
+        return HttpReply::json(200, QJsonArray::fromStringList(_parts.broker.queues()));
+    if (name == u"ping-delivery" && get)
+        return HttpReply::json(200, QJsonObject{{"deliver", _parts.broker.pingDelivery()},
+                                                {"delayMs", _parts.broker.pingDelayMs()}});
     if (name == u"connects" && get) {
         QJsonArray list;
         for (const ConnectRecord& record : _parts.terminals.connects())
@@ -85,6 +106,7 @@ HttpReply ControlApi::post(const QString& name, const StandRequest& request) {
     const auto body = JsonText::parseObject(request.body);
     if (!body) return badBody(QStringLiteral("the body must be a JSON object"));
 
+    if (auto reply = postBroker(name, request, *body)) return *reply;
     if (name == u"faults") {
         QString error;
         const auto rule = FaultRule::fromJson(*body, &error);
@@ -118,4 +140,64 @@ HttpReply ControlApi::post(const QString& name, const StandRequest& request) {
         return ok();
     }
     return refused(404, QStringLiteral("unknown control path"));
+}
+
+std::optional<HttpReply> ControlApi::postBroker(const QString& name, const StandRequest& request,
+                                                const QJsonObject& body) {
+    BrokerDelivery& broker = _parts.broker;
+    if (name == u"ping-delivery") {
+        const QJsonValue deliver = body.value(QLatin1String("deliver"));
+        const QJsonValue delay = body.value(QLatin1String("delayMs"));
+        if (!(deliver.isUndefined() || deliver.isBool()) ||
+            !(delay.isUndefined() || (delay.isDouble() && delay.toInt(-1) >= 0)) ||
+            (deliver.isUndefined() && delay.isUndefined()))
+            return badBody(QStringLiteral("give deliver (true or false) and/or delayMs (>= 0)"));
+        if (deliver.isBool()) broker.setPingDelivery(deliver.toBool());
+        if (delay.isDouble()) broker.setPingDelayMs(delay.toInt());
+        return ok();
+    }
+
+    static const QStringList routes{"publish-context", "publish-config", "publish-raw",
+                                    "delete-queue"};
+    if (!routes.contains(name)) return std::nullopt;
+    const QJsonValue queueValue = body.value(QLatin1String("queue"));
+    if (!queueValue.isString() || queueValue.toString().isEmpty())
+        return badBody(QStringLiteral("queue must be a queue name"));
+    const QString queue = queueValue.toString();
+
+    if (name == u"delete-queue") return brokerReply(broker.deleteQueue(queue));
+    if (name == u"publish-raw") {
+        const QJsonValue text = body.value(QLatin1String("body"));
+        if (!text.isString()) return badBody(QStringLiteral("body must be text"));
+        return brokerReply(broker.publishRaw(queue, text.toString().toUtf8()));
+    }
+
+    const auto component = optionalText(body, QLatin1String("component"),
+                                        QLatin1String(BrokerDelivery::screenComponent));
+    if (!component) return badBody(QStringLiteral("component must be text"));
+    const auto terminalId = optionalText(body, QLatin1String("terminalId"),
+                                         BrokerDelivery::terminalOf(queue, *component));
+    if (!terminalId) return badBody(QStringLiteral("terminalId must be text"));
+
+    if (name == u"publish-config") {
+        // Any JSON value, published as written, so that tests can send odd shapes too.
+        const auto data = JsonText::rawMember(request.body, u"data");
+        if (!data) return badBody(QStringLiteral("data is missing"));
+        return brokerReply(broker.publishConfig(queue, *terminalId, *component, *data));
+    }
+
+    if (!body.value(QLatin1String("context")).isObject())
+        return badBody(QStringLiteral("context must be an object"));
+    const QJsonValue createdAt = body.value(QLatin1String("createdAt"));
+    std::optional<QString> createdAtText;
+    if (createdAt.isUndefined())
+        createdAtText = JsonText::timestamp(QDateTime::currentDateTimeUtc());
+    else if (createdAt.isString())
+        createdAtText = createdAt.toString();
+    else if (!createdAt.isNull())
+        return badBody(QStringLiteral("createdAt must be text or null"));
+    // As written: key order and the digits of decimal numbers stay as the test sent them.
+    const auto context = JsonText::rawMember(request.body, u"context");
+    return brokerReply(
+        broker.publishContext(queue, *terminalId, *component, *context, createdAtText));
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QJsonObject>
+#include <optional>
+
 #include "stand_service.h"
 
+class BrokerDelivery;
 class CrashSink;
 class FaultRules;
 class LogSink;
@@ -21,6 +25,7 @@ public:
         TerminalsService& terminals;
         CrashSink& crashes;
         LogSink& logs;
+        BrokerDelivery& broker;
     };
 
     explicit ControlApi(Parts parts) : _parts(parts) {}
@@ -29,6 +34,9 @@ public:
 
 private:
     HttpReply post(const QString& name, const StandRequest& request);
+    // The broker's routes; none when `name` is not one of them.
+    std::optional<HttpReply> postBroker(const QString& name, const StandRequest& request,
+                                        const QJsonObject& body);
 
     Parts _parts;
 };

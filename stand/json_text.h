@@ -32,6 +32,9 @@ QByteArray array(const QList<QByteArray>& items);
 std::optional<QJsonObject> parseObject(const QByteArray& text);
 // Any JSON text, scalars included; none when the text is not JSON.
 std::optional<QJsonValue> parseValue(const QByteArray& text);
+// A member of a JSON object text exactly as written (key order and number digits kept),
+// the last one when the key repeats; none when absent or the text is not one object.
+std::optional<QByteArray> rawMember(const QByteArray& objectText, QStringView key);
 // ISO 8601 in UTC with milliseconds and "Z".
 QString timestamp(const QDateTime& time);
 

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include "broker_delivery.h"
+#include "broker_publisher.h"
 #include "control_api.h"
 #include "payloads_service.h"
 #include "process_watch.h"
@@ -31,6 +33,9 @@ int main(int argc, char* argv[]) {
     TerminalsService terminals(options->broker);
     CrashSink crashes;
     LogSink logs;
+    // Connects on first use, so the stand starts (and its HTTP half works) without a broker.
+    BrokerPublisher publisher(options->broker);
+    BrokerDelivery delivery(publisher, terminals);
 
     StandServer server;
     const auto bearer = [&tokens](const StandRequest& request) {
@@ -42,7 +47,7 @@ int main(int argc, char* argv[]) {
     server.mount(QStringLiteral("api"), &crashes);
     server.mount(QStringLiteral("loki"), &logs);
     ControlApi control(
-        {server.journal(), server.faults(), tokens, payloads, terminals, crashes, logs});
+        {server.journal(), server.faults(), tokens, payloads, terminals, crashes, logs, delivery});
     server.setControl(&control);
 
     ProcessWatch watch;

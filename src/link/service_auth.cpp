@@ -45,8 +45,7 @@ QCoro::Task<AuthData> ServiceAuth::getNewToken(bool withProgressDialog) {
         setAuthData(*details.data);
         co_return *details.data;
     }
-    if (const auto error = details.firstError()) std::rethrow_exception(error);
-    throw ApiUnknownError(QStringLiteral("Failed auth.getToken"));
+    throwFailureOf(details, QStringLiteral("Failed auth.getToken"));
 }
 
 QCoro::Task<QString> ServiceAuth::obtainNewAccessToken() {

@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 
+#include "amqp/service_rabbit.h"
 #include "api/rest_clients.h"
 #include "app_support.h"
 #include "async/unhandled.h"
@@ -15,7 +16,9 @@
 #include "logging/log.h"
 #include "service_app_context.h"
 #include "service_auth.h"
+#include "service_connection_health.h"
 #include "service_payloads.h"
+#include "service_terminals.h"
 
 Q_IMPORT_QML_PLUGIN(GuestScreen_UiPlugin)
 
@@ -50,8 +53,10 @@ QCoro::Task<void> App::init(std::shared_ptr<Config> config) {
     di.get<ServiceAuth>()->init();
     di.get<ServiceDevice>()->init();
     di.get<ServicePayloads>()->init();
+    di.get<ServiceTerminals>()->init();
     // Exists before any message arrives.
     di.get<ServiceAppContext>();
+    di.get<ServiceConnectionHealth>()->init();
 }
 
 void App::startCrashReporting() {
@@ -93,6 +98,11 @@ QCoro::Task<void> App::setupDI() {
     di.registerLazySingleton<ServiceAppContext>(
         [] { return std::make_shared<ServiceAppContext>(); });
     di.registerLazySingleton<ServiceDevice>([] { return std::make_shared<ServiceDevice>(); });
+    di.registerLazySingleton<ServiceTerminals>([] { return std::make_shared<ServiceTerminals>(); });
+    di.registerLazySingleton<ServiceConnectionHealth>(
+        [] { return std::make_shared<ServiceConnectionHealth>(); });
+    di.registerLazySingleton<ServiceRabbit>([] { return std::make_shared<ServiceRabbit>(); });
+    di.registerLazySingleton<PingTaskHandler>([] { return std::make_shared<PingTaskHandler>(); });
     const auto config = di.get<Config>();
     di.registerLazySingleton<AuthRestClient>(
         [url = config->authBaseUrl()] { return std::make_shared<AuthRestClient>(url); });

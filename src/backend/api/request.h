@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/app_errors.h"
 #include "api/failed_request_interceptor.h"
 #include "api/request_exception_mapper.h"
 #include "api/session_tokens.h"
@@ -8,6 +9,15 @@
 #include "request/request_base.h"
 #include "text_provider.h"
 #include "tools/error_alert_presenter.h"
+
+// Fails with the outcome's API error, else its network error, else its unhandled
+// error, else an ApiUnknownError with the message.
+template <class T>
+[[noreturn]] void throwFailureOf(const ResponseDetails<T>& details,
+                                 const QString& fallbackMessage) {
+    if (const auto error = details.firstError()) std::rethrow_exception(error);
+    throw ApiUnknownError(fallbackMessage);
+}
 
 // The runner every back-end call uses: crash reports of failures, the end of the
 // session on a 401, and the default error dialogs.
@@ -94,3 +104,12 @@ private:
     QString _connectionErrorText;
     QString _unknownErrorText;
 };
+
+// A call of the link that runs unattended: no dialogs, and a 401 never ends the session.
+template <class T>
+QCoro::Task<T> runBackgroundCall(QCoro::Task<T> pending, QString fallbackMessage) {
+    Request<T> request(std::move(pending), false, false);
+    const auto details = co_await request.send();
+    if (!details.isError) co_return *details.data;
+    throwFailureOf(details, fallbackMessage);
+}

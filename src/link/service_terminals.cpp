@@ -1,0 +1,398 @@
+#include "service_terminals.h"
+
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
+#include "amqp/service_rabbit.h"
+#include "api/request.h"
+#include "api/rest_clients.h"
+#include "async/unhandled.h"
+#include "config.h"
+#include "logging/log.h"
+#include "secret_mask.h"
+#include "service_app_context.h"
+#include "service_connection_health.h"
+#include "service_payloads.h"
+#include "storage/stored_json.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::shared_ptr<ServiceConnectionHealth> health() {
+    return di.get<ServiceConnectionHealth>();
+}
+
+QString jsonText(const QJsonValue& value) {
+    if (value.isString()) return value.toString();
+    return QString::fromUtf8(OrderedJson::fromJsonValue(value).toJsonText());
+}
+
+QString resultText(const std::optional<QJsonValue>& result) {
+    return result ? jsonText(*result) : QStringLiteral("null");
+}
+
+QString detailsText(const std::exception_ptr& error) {
+    return error ? errorText(error) : QStringLiteral("null");
+}
+
+}  // namespace
+
+void ServiceTerminals::init() {
+    auto storage = di.get<ToolsStorage>();
+    _connectData = readStoredJson(*storage, keyStorage, [](const QJsonObject& object) {
+        return ConnectResponse::fromJson(object);
+    });
+    _terminalId = storage->getString(keyTerminalId);
+    if (_terminalId.isEmpty()) {
+        _terminalId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        storage->putString(keyTerminalId, _terminalId);
+    }
+}
+
+void ServiceTerminals::setData(std::optional<ConnectResponse> response) {
+    logI(QStringLiteral("Вызван ") +
+         (response ? SecretMask::maskText(response->jsonText()) : QStringLiteral("null")));
+    _connectData = std::move(response);
+    writeStoredJson(*di.get<ToolsStorage>(), keyStorage,
+                    _connectData ? std::optional(_connectData->toJson().toJsonValue().toObject())
+                                 : std::nullopt);
+}
+
+void ServiceTerminals::clear() {
+    setData(std::nullopt);
+    _subscriptionTimer.reset();
+}
+
+QCoro::Task<QList<Attribute>> ServiceTerminals::_buildConnectAttributes() {
+    QList<Attribute> attributes{{QStringLiteral("Device.os"), QStringLiteral("windows")}};
+    const QString deviceName = di.get<ServiceDevice>()->getDeviceName();
+    if (!deviceName.isEmpty()) attributes.append({QStringLiteral("Device.name"), deviceName});
+    // No package information is read in this program, so no version attribute exists.
+    logE(QStringLiteral("Connect: не удалось прочитать версию приложения"),
+         QStringLiteral("version unavailable"));
+    logI(QStringLiteral("Connect: версия приложения недоступна, атрибут App.*.Version пропущен"));
+    if (!_terminalId.isEmpty())
+        attributes.append({QStringLiteral("Device.DeviceGuid"), _terminalId});
+    if (const auto& pairing = di.get<ServicePayloads>()->data()) {
+        const TerminalInfo& info = pairing->payload.terminal_info;
+        const auto append = [&](const QString& value, const char* key) {
+            if (!value.isEmpty()) attributes.append({QLatin1String(key), value});
+        };
+        append(info.restaurant.address, "Iiko.Restaurant.Address");
+        append(info.restaurant.company_name, "Iiko.Restaurant.CompanyName");
+        append(info.restaurant.name, "Iiko.Restaurant.Name");
+        append(info.terminal.name, "Iiko.Terminal.Name");
+        append(info.terminal_group.id, "Iiko.Terminal.Group.Id");
+        append(info.terminal_group.name, "Iiko.Terminal.Group.Name");
+    }
+    co_return attributes;
+}
+
+QCoro::Task<ConnectResponse> ServiceTerminals::sendConnect(bool withProgressDialog,
+                                                           bool isShowDefaultErrors) {
+    ConnectData data;
+    data.attributes = co_await _buildConnectAttributes();
+    const QString component = di.get<Config>()->componentName();
+    // Unattended calls never end the session: a passing token failure must not unpair the screen.
+    Request<ConnectResponse> request(
+        di.get<TerminalsRestClient>()->sendConnect(component, data, _terminalId),
+        isShowDefaultErrors, isShowDefaultErrors);
+    if (withProgressDialog) request.withProgressDialog();
+    const auto details = co_await request.send();
+    if (details.isError) throwFailureOf(details, QStringLiteral("Failed terminals connect"));
+    setData(*details.data);
+    co_await di.get<ServiceRabbit>()->startListen(details.data->rabbit_mq_config);
+    co_return *details.data;
+}
+
+void ServiceTerminals::updateConfig(const TerminalConfigData& data) {
+    logI(QStringLiteral("data [") + SecretMask::maskText(data.jsonText()) + QLatin1Char(']'));
+    if (_connectData)
+        _connectData = _connectData->copyWithConfig(_connectData->config.copyWithData(data));
+}
+
+QString ServiceTerminals::getSettingsPin() const {
+    if (_connectData && _connectData->config.data && _connectData->config.data->settings_pin)
+        return *_connectData->config.data->settings_pin;
+    return di.get<Config>()->defaultSettingsPin();
+}
+
+bool ServiceTerminals::isOperational() const {
+    return _connectData && di.get<ServiceRabbit>()->isConnected() &&
+           di.get<ServiceAppContext>()->context();
+}
+
+void ServiceTerminals::onDispose() {
+    _subscriptionTimer.reset();
+}
+
+// Subscribe and tasks.
+
+QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(bool isShowDefaultErrors,
+                                                                         QString source,
+                                                                         bool withProgressDialog) {
+    const QString deviceName = di.get<ServiceDevice>()->getDeviceName();
+    const auto& pairing = di.get<ServicePayloads>()->data();
+    if (!pairing) {
+        logE(QStringLiteral("sendSubscribe[") + source +
+             QStringLiteral("] пропущен: pluginConnectionData == null"));
+        health()->markSubscribeError(QStringLiteral("pluginConnectionData == null"), source);
+        co_return std::nullopt;
+    }
+    const Connection connection = pairing->payload.connection;
+    QElapsedTimer started;
+    started.start();
+    logI(QStringLiteral("sendSubscribe[") + source + QStringLiteral("] старт terminalIdПлагина[") +
+         connection.terminal_id + QStringLiteral("] componentПлагина[") +
+         connection.component_name + QStringLiteral("] terminalIdЛокальный[") + _terminalId +
+         QLatin1Char(']'));
+    const TaskData task =
+        TaskData::guestScreenSubscribe(_terminalId, deviceName, di.get<Config>()->componentName());
+    Request<TaskResponse> request(di.get<TerminalsRestClient>()->sendTask(
+                                      connection.component_name, task, connection.terminal_id),
+                                  isShowDefaultErrors, isShowDefaultErrors);
+    if (withProgressDialog) request.withProgressDialog();
+    const auto details = co_await request.send();
+    const QString elapsed = QString::number(started.elapsed());
+    if (details.isError) {
+        const QString failure = detailsText(details.firstError());
+        logE(QStringLiteral("sendSubscribe[") + source +
+             QStringLiteral("] ошибка запроса elapsedMs[") + elapsed +
+             QStringLiteral("] details[") + failure + QLatin1Char(']'));
+        health()->markSubscribeError(failure, source);
+        throwFailureOf(details, QStringLiteral("Failed terminals connect"));
+    }
+    std::exception_ptr failure;
+    std::optional<TaskResponse> final;
+    try {
+        final = co_await _resolveFinalTaskResponse(*details.data);
+        logI(QStringLiteral("sendSubscribe[") + source +
+             QStringLiteral("] финальный ответ status[") + QString::number(final->status) +
+             QStringLiteral("] elapsedMs[") + elapsed + QLatin1Char(']'));
+        co_await _handleSubscribeTaskResponse(*final, source);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        logE(QStringLiteral("sendSubscribe[") + source +
+                 QStringLiteral("] ошибка обработки elapsedMs[") + elapsed + QLatin1Char(']'),
+             errorText(failure));
+        health()->markSubscribeError(errorText(failure), source);
+        std::rethrow_exception(failure);
+    }
+    co_return final;
+}
+
+QCoro::Task<void> ServiceTerminals::_handleSubscribeTaskResponse(TaskResponse response,
+                                                                 QString source) {
+    if (response.status == 1) {
+        health()->markSubscribeSuccess(source);
+        updateSubscribedAt();
+        startSubscriptionTimer();
+        if (response.result && response.result->isObject()) {
+            const AppContext context = AppContext::fromJson(response.result->toObject());
+            di.get<ServiceAppContext>()->setContext(context);
+            const auto& opened = context.orderOpened;
+            logI(QStringLiteral("sendSubscribe[") + source +
+                 QStringLiteral("] контекст применен terminalIdКонтекста[") +
+                 context.terminalId.value_or(QStringLiteral("null")) +
+                 QStringLiteral("] currentIikoScreen[") +
+                 context.currentIikoScreen.value_or(QStringLiteral("null")) +
+                 QStringLiteral("] orderOpened[") +
+                 (opened ? (*opened ? QStringLiteral("true") : QStringLiteral("false"))
+                         : QStringLiteral("null")) +
+                 QLatin1Char(']'));
+        }
+        co_return;
+    }
+    const std::optional<QString> message = _extractTaskErrorMessage(response.result);
+    const QString described = QStringLiteral("status[") + QString::number(response.status) +
+                              QStringLiteral("] result[") + resultText(response.result) +
+                              QLatin1Char(']');
+    logE(QStringLiteral("sendSubscribe[") + source + QStringLiteral("] завершился неуспешно ") +
+         described);
+    health()->markSubscribeError(described, source);
+    throw FailedSubscribeError(message);
+}
+
+QCoro::Task<TaskResponse> ServiceTerminals::_resolveFinalTaskResponse(TaskResponse response) {
+    if (response.status == 0) co_return co_await _pollTaskUntilFinal(response.id);
+    if (response.status == 1 || response.status == 2) co_return response;
+    throw FailedSubscribeError(QStringLiteral("Неожиданный статус задачи: ") +
+                               QString::number(response.status));
+}
+
+QCoro::Task<TaskResponse> ServiceTerminals::_pollTaskUntilFinal(QString taskId) {
+    QElapsedTimer since;
+    since.start();
+    while (since.elapsed() < 60000) {
+        const TaskResponse task = co_await _fetchTask(taskId);
+        if (task.status == 1 || task.status == 2) co_return task;
+        co_await QCoro::sleepFor(1s);
+    }
+    throw FailedSubscribeError(QStringLiteral("Таймаут ожидания задачи taskId[") + taskId +
+                               QLatin1Char(']'));
+}
+
+QCoro::Task<TaskResponse> ServiceTerminals::_fetchTask(QString taskId) {
+    co_return co_await runBackgroundCall(di.get<TerminalsRestClient>()->getTask(taskId),
+                                         QStringLiteral("Failed get task"));
+}
+
+std::optional<QString> ServiceTerminals::_extractTaskErrorMessage(
+    const std::optional<QJsonValue>& result) {
+    if (!result || result->isNull() || result->isUndefined()) return std::nullopt;
+    if (result->isString()) return result->toString();
+    if (result->isObject() && result->toObject().contains(QLatin1String("message"))) {
+        const QJsonValue message = result->toObject().value(QLatin1String("message"));
+        if (message.isNull()) return std::nullopt;
+        return jsonText(message);
+    }
+    return jsonText(*result);
+}
+
+QCoro::Task<void> ServiceTerminals::completeGuestScreenPingTask(QString taskId) {
+    co_await runBackgroundCall(di.get<TerminalsRestClient>()->completeTask(
+                                   QStringLiteral("{}"), QStringLiteral("1"), taskId),
+                               QStringLiteral("Failed complete task"));
+}
+
+// Ping validation.
+
+void ServiceTerminals::startSubscriptionTimer() {
+    _subscriptionTimer.reset();
+    const auto period = di.get<Config>()->subscriptionPeriod();
+    logI(QStringLiteral("Запуск таймера подписки через [") +
+         QString::number(std::chrono::duration_cast<std::chrono::seconds>(period).count()) +
+         QStringLiteral("] сек последнееОбновление[") +
+         (_subscribedAt ? _subscribedAt->toString(Qt::ISODateWithMs) : QStringLiteral("null")) +
+         QLatin1Char(']'));
+    _subscriptionTimer = std::make_unique<QTimer>();
+    _subscriptionTimer->setSingleShot(true);
+    QObject::connect(_subscriptionTimer.get(), &QTimer::timeout,
+                     [this] { runDetached(_onSubscriptionTimerFire()); });
+    _subscriptionTimer->start(period);
+}
+
+QCoro::Task<void> ServiceTerminals::_onSubscriptionTimerFire() {
+    if (!_connectData) {
+        logE(QStringLiteral("_onSubscriptionTimerFire пропущен: connectData == null"));
+        co_return;
+    }
+    try {
+        co_await sendPing();
+    } catch (const std::exception& error) {
+        logE(QStringLiteral("_onSubscriptionTimerFire: ошибка ping-валидации"), error);
+    }
+    startSubscriptionTimer();
+}
+
+QCoro::Task<void> ServiceTerminals::sendPing() {
+    if (!_connectData) {
+        logI(QStringLiteral("sendPing пропущен: connectData == null"));
+        co_return;
+    }
+    if (_pingValidation) {
+        logI(QStringLiteral("sendPing: воркер валидации уже выполняется"));
+        const auto running = _pingValidation;
+        co_await running->wait();
+        co_return;
+    }
+    _pingValidation = std::make_shared<AsyncEvent>();
+    std::exception_ptr failure;
+    try {
+        co_await _runPingValidation();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::exchange(_pingValidation, {})->set();
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<TaskResponse> ServiceTerminals::_postPingTask() {
+    co_return co_await runBackgroundCall(
+        di.get<TerminalsRestClient>()->sendTask(di.get<Config>()->componentName(),
+                                                TaskData::guestScreenPing(), _terminalId),
+        QStringLiteral("Failed guest_screen_ping"));
+}
+
+QCoro::Task<void> ServiceTerminals::_runPingValidation() {
+    QElapsedTimer started;
+    started.start();
+    logI(QStringLiteral("PingValidationWorker старт terminalId[") + _terminalId +
+         QStringLiteral("] componentKey[") + di.get<Config>()->componentName() + QLatin1Char(']'));
+    std::optional<TaskResponse> posted;
+    try {
+        posted = co_await _postPingTask();
+    } catch (const std::exception& error) {
+        health()->markPingError(errorText(error));
+        logE(QStringLiteral("PingValidationWorker: ошибка POST guest_screen_ping"), error);
+        co_return;
+    }
+    const TaskResponse& task = *posted;
+    logI(QStringLiteral("PingValidationWorker POST taskId[") + task.id +
+         QStringLiteral("] status[") + QString::number(task.status) +
+         QStringLiteral("] elapsedMs[") + QString::number(started.elapsed()) + QLatin1Char(']'));
+    const auto failedTask = [this](const TaskResponse& failed,
+                                   const char* line) -> QCoro::Task<void> {
+        health()->markPingError(
+            _extractTaskErrorMessage(failed.result).value_or(resultText(failed.result)));
+        logE(QLatin1String(line) + failed.id + QStringLiteral("] result[") +
+             resultText(failed.result) + QLatin1Char(']'));
+        co_await di.get<ServiceRabbit>()->recoverConnection();
+    };
+    if (task.status == 2) {
+        co_await failedTask(task, "PingValidationWorker: задача отклонена при создании taskId[");
+        co_return;
+    }
+    if (task.status == 1) {
+        health()->markPingSuccess();
+        logI(QStringLiteral("PingValidationWorker: успех сразу после POST taskId[") + task.id +
+             QLatin1Char(']'));
+        co_return;
+    }
+    if (task.status != 0) {
+        health()->markPingError(QStringLiteral("неожиданный status[") +
+                                QString::number(task.status) + QLatin1Char(']'));
+        co_return;
+    }
+    QElapsedTimer sincePost;
+    sincePost.start();
+    while (true) {
+        if (sincePost.elapsed() >= 10000) {
+            logE(QStringLiteral("PingValidationWorker: таймаут, статус всё ещё InProcess taskId[") +
+                 task.id + QLatin1Char(']'));
+            health()->markPingError(QStringLiteral("validation_timeout_in_process"));
+            co_await di.get<ServiceRabbit>()->recoverConnection();
+            co_return;
+        }
+        std::optional<TaskResponse> read;
+        try {
+            read = co_await _fetchTask(task.id);
+        } catch (const std::exception& error) {
+            logE(QStringLiteral("PingValidationWorker: ошибка GET taskId[") + task.id +
+                     QLatin1Char(']'),
+                 error);
+        }
+        if (read) {
+            logI(QStringLiteral("PingValidationWorker GET taskId[") + task.id +
+                 QStringLiteral("] status[") + QString::number(read->status) + QLatin1Char(']'));
+            if (read->status == 1) {
+                health()->markPingSuccess();
+                logI(QStringLiteral("PingValidationWorker: валидация успешна taskId[") + task.id +
+                     QLatin1Char(']'));
+                co_return;
+            }
+            if (read->status == 2) {
+                co_await failedTask(*read,
+                                    "PingValidationWorker: задача завершилась с ошибкой taskId[");
+                co_return;
+            }
+        }
+        co_await QCoro::sleepFor(1s);
+    }
+}

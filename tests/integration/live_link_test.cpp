@@ -1,0 +1,180 @@
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTimer>
+#include <csignal>
+
+#include "amqp/service_rabbit.h"
+#include "async/unhandled.h"
+#include "common/backend_fixture.h"
+#include "di/registry.h"
+#include "events/app_events.h"
+#include "service_app_context.h"
+#include "service_auth.h"
+#include "service_connection_health.h"
+#include "service_payloads.h"
+#include "service_terminals.h"
+
+namespace {
+
+// The whole live loop against the stand and a real RabbitMQ broker on loopback
+// (scripts/test starts it).
+class LiveLink : public BackendFixture {
+protected:
+    void SetUp() override {
+        QTcpSocket probe;
+        probe.connectToHost("127.0.0.1", 5672);
+        if (!probe.waitForConnected(2000))
+            FAIL() << "no broker on 127.0.0.1:5672 (scripts/broker start)";
+        BackendFixture::SetUp();
+        di.get<ServiceTerminals>()->init();
+        di.get<ServicePayloads>()->setData(RootPayload::fromJson(JsonReader::parseObject(
+            R"({"seconds_left":1,"payload":{"connection":{"terminal_id":"pos-terminal-7","component_name":"iiko-front-plugin"},
+            "terminal_info":{"terminal":{"id":"term-7","name":"Касса 7"},"terminal_group":{"id":"g","name":"Зал"},
+            "restaurant":{"name":"R","company_name":"C","address":""}}}})")));
+        di.get<ToolsEventBus>()->subscribe<EventAppContextChanged>(
+            [this](const auto&) { ++changes; });
+    }
+    void TearDown() override {
+        if (di.isRegistered<ServiceRabbit>()) syncWait(di.get<ServiceRabbit>()->onDispose());
+        di.get<ServiceTerminals>()->onDispose();
+        BackendFixture::TearDown();
+    }
+
+    QString queue() { return di.get<ServiceTerminals>()->terminalId() + "-guest-screen-app"; }
+    void connectAndSubscribe() {
+        syncWait(di.get<ServiceAuth>()->getNewToken(false));
+        syncWait(di.get<ServiceTerminals>()->sendConnect(false, false));
+        ASSERT_TRUE(di.get<ServiceRabbit>()->isConnected());
+        syncWait(di.get<ServiceTerminals>()->sendSubscribe(false));
+    }
+    void publish(const QString& greeting, std::optional<QString> createdAt = std::nullopt) {
+        QJsonObject body{
+            {"queue", queue()},
+            {"context", QJsonObject{{"terminalId", "pos-terminal-7"}, {"greetingText", greeting}}}};
+        if (createdAt) body.insert("createdAt", *createdAt);
+        stand->post("/_stand/publish-context", body);
+    }
+    QString shown() {
+        const auto& current = di.get<ServiceAppContext>()->context();
+        return current ? current->greetingText.value_or("") : QString();
+    }
+
+    int changes = 0;
+};
+
+TEST_F(LiveLink, PairedScreenConnectsSubscribesAndAppliesPublishedContexts) {
+    connectAndSubscribe();
+    EXPECT_EQ(shown(), "Добро пожаловать!");  // the subscribe answer
+    EXPECT_TRUE(di.get<ServiceTerminals>()->isSubscriptionTimerActive());
+    EXPECT_TRUE(di.get<ServiceTerminals>()->isOperational());
+
+    const QJsonArray connects = stand->get("/_stand/connects").toArray();
+    ASSERT_EQ(connects.size(), 1);
+    QStringList keys;
+    for (const auto& attribute : connects[0].toObject().value("attributes").toArray())
+        keys << attribute.toObject().value("key").toString();
+    // The empty restaurant address is left out; the rest in order.
+    EXPECT_EQ(keys, QStringList({"Device.os", "Device.DeviceGuid", "Iiko.Restaurant.CompanyName",
+                                 "Iiko.Restaurant.Name", "Iiko.Terminal.Name",
+                                 "Iiko.Terminal.Group.Id", "Iiko.Terminal.Group.Name"}));
+
+    const int before = changes;
+    publish("живой контекст");
+    ASSERT_TRUE(waitUntil([&] { return shown() == "живой контекст"; }, 5000))
+        << logText().toStdString();
+    EXPECT_EQ(changes, before + 1);
+    EXPECT_FALSE(logText().contains("guest\"") && logText().contains("\"password\":\"guest\""));
+}
+
+TEST_F(LiveLink, PingIsCompletedOverTheBrokerWithinTheValidation) {
+    connectAndSubscribe();
+    capture->lines.clear();
+    syncWait(di.get<ServiceTerminals>()->sendPing());
+    EXPECT_TRUE(logText().contains("PingTaskHandler: задача завершена taskId["))
+        << logText().toStdString();
+    EXPECT_TRUE(logText().contains("PingValidationWorker: валидация успешна taskId["));
+    EXPECT_FALSE(logText().contains("recoverConnection"));
+}
+
+TEST_F(LiveLink, PingStuckInProcessTimesOutAndRecovers) {
+    connectAndSubscribe();
+    stand->post("/_stand/ping-delivery", {{"deliver", false}});
+    capture->lines.clear();
+    QElapsedTimer took;
+    took.start();
+    syncWait(di.get<ServiceTerminals>()->sendPing());
+    EXPECT_GE(took.elapsed(), 10000);
+    EXPECT_TRUE(
+        logText().contains("PingValidationWorker: таймаут, статус всё ещё InProcess taskId["));
+    EXPECT_TRUE(
+        logText().contains("Мониторинг подключения: ошибка ping [validation_timeout_in_process]"));
+    EXPECT_TRUE(logText().contains("Rabbit recoverConnection: HTTP connect + subscribe"));
+    EXPECT_EQ(stand->get("/_stand/connects").toArray().size(), 2);
+    EXPECT_TRUE(di.get<ServiceRabbit>()->isConnected());
+    EXPECT_FALSE(di.get<ServiceRabbit>()->isRecovering());
+}
+
+TEST_F(LiveLink, MissingQueueFailsTheStartAndA500OnConnectFailsTheRecovery) {
+    syncWait(di.get<ServiceAuth>()->getNewToken(false));
+    // The stand declares the queue on connect; remove it before the listener looks.
+    stand->addFault({{"path", "/connect"}, {"mode", "pass"}, {"delayMs", 0}, {"times", 1}});
+    syncWait(di.get<ServiceTerminals>()->sendConnect(false, false));
+    stand->post("/_stand/delete-queue", {{"queue", queue()}});
+    EXPECT_THROW(syncWait(di.get<ServiceRabbit>()->startListen(
+                     di.get<ServiceTerminals>()->connectData()->rabbit_mq_config)),
+                 AmqpError);
+    EXPECT_FALSE(di.get<ServiceRabbit>()->isConnected());
+
+    stand->addFault({{"path", "/connect"}, {"status", 500}, {"times", 1}});
+    capture->lines.clear();
+    syncWait(di.get<ServiceRabbit>()->recoverConnection());
+    EXPECT_TRUE(logText().contains("Rabbit recoverConnection: ошибка"));
+    EXPECT_FALSE(logText().contains(
+        "sendSubscribe[rabbit_reconnect] старт"));  // no subscribe after a failed connect
+    EXPECT_FALSE(di.get<ServiceRabbit>()->isRecovering());
+    // The next recovery, with the stand healthy again, brings the link back.
+    syncWait(di.get<ServiceRabbit>()->recoverConnection());
+    EXPECT_TRUE(di.get<ServiceRabbit>()->isConnected());
+}
+
+TEST_F(LiveLink, FrozenBrokerNeverStallsTheEventLoop) {
+    const QString pidFile = qEnvironmentVariable("GS_BROKER_DIR", "/tmp/gs-broker") + "/broker.pid";
+    QFile file(pidFile);
+    if (!file.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "broker pid file not found: " << pidFile.toStdString();
+    const pid_t broker = static_cast<pid_t>(file.readAll().trimmed().toLongLong());
+    ASSERT_GT(broker, 0);
+    syncWait(di.get<ServiceAuth>()->getNewToken(false));
+
+    // The largest gap between ticks of a 5 ms timer while a start runs against a frozen broker.
+    QElapsedTimer sinceTick;
+    qint64 largestGap = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { largestGap = std::max(largestGap, sinceTick.restart()); });
+    ::kill(broker, SIGSTOP);
+    sinceTick.start();
+    ticker.start(5);
+    bool finished = false;
+    const auto start = [&]() -> QCoro::Task<void> {
+        try {
+            co_await di.get<ServiceTerminals>()->sendConnect(false, false);
+        } catch (...) {
+        }
+        finished = true;
+    };
+    runDetached(start());
+    waitUntil([&] { return finished; }, 8000);
+    ::kill(broker, SIGCONT);
+    ticker.stop();
+    std::printf("frozen broker: largest gap between 5 ms ticks %lld ms\n",
+                static_cast<long long>(largestGap));
+    EXPECT_LT(largestGap, 50);
+    // The start is bounded: it gives up or completes, it never hangs.
+    ASSERT_TRUE(
+        waitUntil([&] { return finished; }, ServiceRabbit::startBudgetMs(AmqpSettings{}) + 5000));
+}
+
+}  // namespace
