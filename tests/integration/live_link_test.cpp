@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUuid>
 #include <csignal>
 
 #include "amqp/service_rabbit.h"
@@ -10,6 +11,7 @@
 #include "common/backend_fixture.h"
 #include "di/registry.h"
 #include "events/app_events.h"
+#include "logging/log.h"
 #include "service_app_context.h"
 #include "service_auth.h"
 #include "service_connection_health.h"
@@ -175,6 +177,136 @@ TEST_F(LiveLink, FrozenBrokerNeverStallsTheEventLoop) {
     // The start is bounded: it gives up or completes, it never hangs.
     ASSERT_TRUE(
         waitUntil([&] { return finished; }, ServiceRabbit::startBudgetMs(AmqpSettings{}) + 5000));
+}
+
+}  // namespace
+
+namespace {
+
+QJsonObject taskAnswer(int status, const QJsonValue& result = QJsonValue::Undefined) {
+    QJsonObject task{{"id", "t-1"},
+                     {"terminal_id", "pos-terminal-7"},
+                     {"component_key", "iiko-front-plugin"},
+                     {"relative_expiration", 60},
+                     {"method", "guest_screen_subscribe"},
+                     {"status", status},
+                     {"updated_at", "u"},
+                     {"created_at", "c"}};
+    if (!result.isUndefined()) task.insert("result", result);
+    return task;
+}
+
+TEST_F(LiveLink, SubscribeAnswersTable) {
+    syncWait(di.get<ServiceAuth>()->getNewToken(false));
+    auto terminals = di.get<ServiceTerminals>();
+    struct Case {
+        const char* name;
+        QJsonObject posted;
+        std::optional<QString> failure;  // none: succeeds
+        QString shownAfter;
+    };
+    const QJsonObject context{{"terminalId", "pos-terminal-7"}, {"greetingText", "из ответа"}};
+    const std::vector<Case> cases = {
+        {"status 1 with a context", taskAnswer(1, context), std::nullopt, "из ответа"},
+        {"status 1 without result", taskAnswer(1), std::nullopt, "из ответа"},
+        {"status 2 with a message", taskAnswer(2, QJsonObject{{"message", "plugin offline"}}),
+         R"(FailedSubscribeError: "plugin offline")", "из ответа"},
+        {"status 2 with a text", taskAnswer(2, "no plugin"), R"(FailedSubscribeError: "no plugin")",
+         "из ответа"},
+        {"status 2 without message", taskAnswer(2, QJsonObject{{"code", 7}}),
+         R"(FailedSubscribeError: "{\"code\":7}")", "из ответа"},
+        {"unexpected status", taskAnswer(5),
+         R"(FailedSubscribeError: "Неожиданный статус задачи: 5")", "из ответа"},
+        {"unreadable context", taskAnswer(1, QJsonObject{{"order", "x"}}), "Wrong value at order",
+         "из ответа"},
+    };
+    for (const auto& c : cases) {
+        stand->remove("/_stand/faults");
+        stand->addFault(
+            {{"path", "/components/iiko-front-plugin/tasks"},
+             {"status", 200},
+             {"body", QString::fromUtf8(QJsonDocument(c.posted).toJson(QJsonDocument::Compact))}});
+        std::optional<QString> failure;
+        try {
+            syncWait(terminals->sendSubscribe(false));
+        } catch (const std::exception& error) {
+            failure = errorText(error);
+        }
+        if (c.failure) {
+            ASSERT_TRUE(failure.has_value()) << c.name;
+            EXPECT_TRUE(failure->contains(*c.failure)) << c.name << ": " << failure->toStdString();
+        } else {
+            EXPECT_FALSE(failure.has_value())
+                << c.name << ": " << failure.value_or("").toStdString();
+        }
+        EXPECT_EQ(shown(), c.shownAfter) << c.name;  // failures keep the previous context
+    }
+    EXPECT_EQ(stand->requests("/api/v1/tasks/").size(), 0);  // final answers need no reads
+
+    // Status 0 is read again every second until final.
+    stand->remove("/_stand/faults");
+    stand->remove("/_stand/requests");
+    stand->post("/_stand/subscribe-delay", {{"ms", 2500}});
+    syncWait(terminals->sendSubscribe(false));
+    EXPECT_GE(stand->requests("/api/v1/tasks/").size(), 2);
+    EXPECT_EQ(shown(), "Добро пожаловать!");
+
+    di.get<ServicePayloads>()->clear();  // without a pairing nothing is sent
+    stand->remove("/_stand/requests");
+    EXPECT_EQ(syncWait(terminals->sendSubscribe(false)), std::nullopt);
+    EXPECT_EQ(stand->requests("/terminals/").size(), 0);
+}
+
+TEST_F(LiveLink, TerminalIdPinAndConfigRules) {
+    auto terminals = di.get<ServiceTerminals>();
+    const QString id = terminals->terminalId();
+    EXPECT_FALSE(QUuid::fromString(id).isNull());
+    EXPECT_EQ(QUuid::fromString(id).version(), QUuid::Random);
+    ServiceTerminals restarted;
+    restarted.init();
+    EXPECT_EQ(restarted.terminalId(), id);
+
+    EXPECT_EQ(terminals->getSettingsPin(), "1234");  // the product default
+    TerminalConfigData data;
+    data.settings_pin = "ПИН-9876";
+    terminals->updateConfig(data);  // before any connect: nothing changes
+    EXPECT_EQ(terminals->getSettingsPin(), "1234");
+
+    connectAndSubscribe();
+    EXPECT_FALSE(
+        logText().contains("\"password\":\"guest\""));  // the broker password stays out of the log
+    terminals->updateConfig(data);
+    EXPECT_EQ(terminals->getSettingsPin(), "ПИН-9876");
+    ServiceTerminals afterRestart;
+    afterRestart.init();  // the stored answer keeps the PIN of the connect
+    EXPECT_EQ(afterRestart.getSettingsPin(), "1234");
+    data.settings_pin = "";
+    terminals->updateConfig(data);
+    EXPECT_EQ(terminals->getSettingsPin(), "");
+    EXPECT_FALSE(logText().contains("ПИН-9876"))
+        << capture->lines.filter("ПИН-9876").join("\n").toStdString();
+}
+
+TEST_F(LiveLink, BrokerRestartIsNoticedByTheNextValidationAndRecovered) {
+    connectAndSubscribe();
+    const QString broker = QStringLiteral(GS_SOURCE_DIR "/scripts/broker");
+    for (const char* how : {"graceful", "kill -9"}) {
+        if (QByteArray(how) == "graceful") {
+            ASSERT_EQ(QProcess::execute(broker, {"stop"}), 0);
+        } else {
+            QFile pidFile(qEnvironmentVariable("GS_BROKER_DIR", "/tmp/gs-broker") + "/broker.pid");
+            ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+            ::kill(static_cast<pid_t>(pidFile.readAll().trimmed().toLongLong()), SIGKILL);
+        }
+        ASSERT_TRUE(waitUntil([] { return !di.get<ServiceRabbit>()->isConnected(); }, 20000))
+            << how;
+        ASSERT_EQ(QProcess::execute(broker, {"start"}), 0);
+        syncWait(di.get<ServiceTerminals>()->sendPing());  // notices the broken loop and recovers
+        ASSERT_TRUE(waitUntil([] { return di.get<ServiceRabbit>()->isConnected(); }, 20000)) << how;
+        publish(QStringLiteral("после ") + how);
+        ASSERT_TRUE(waitUntil([&] { return shown() == QStringLiteral("после ") + how; }, 10000))
+            << how;
+    }
 }
 
 }  // namespace
