@@ -58,7 +58,15 @@ QJsonValue maskJson(const QJsonValue& value) {
     return value;
 }
 
+// Cheap test before any parsing: most texts (live contexts among them) name no secret.
+bool mayHoldSecret(const QString& text) {
+    for (const char* secret : secretKeys)
+        if (text.contains(QLatin1String(secret), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
 QString maskText(const QString& text) {
+    if (!mayHoldSecret(text)) return text;
     const QString trimmed = text.trimmed();
     if (trimmed.startsWith(QLatin1Char('{')) || trimmed.startsWith(QLatin1Char('['))) {
         QJsonParseError error;
