@@ -310,3 +310,47 @@ TEST_F(LiveLink, BrokerRestartIsNoticedByTheNextValidationAndRecovered) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LiveLink, PingAnsweredAtOnceOrAfterFailedReads) {
+    connectAndSubscribe();
+    QJsonObject done = taskAnswer(1);
+    done["method"] = "guest_screen_ping";
+    stand->addFault(
+        {{"path", "/components/guest-screen-app/tasks"},
+         {"status", 200},
+         {"body", QString::fromUtf8(QJsonDocument(done).toJson(QJsonDocument::Compact))},
+         {"times", 1}});
+    stand->remove("/_stand/requests");
+    capture->lines.clear();
+    syncWait(di.get<ServiceTerminals>()->sendPing());
+    EXPECT_TRUE(logText().contains("PingValidationWorker: успех сразу после POST taskId[t-1]"));
+    EXPECT_EQ(stand->requests("/api/v1/tasks/").size(), 0);
+
+    // Reads that fail are retried each second; the ping still succeeds.
+    stand->post("/_stand/ping-delivery", {{"deliver", true}, {"delayMs", 2500}});
+    stand->addFault({{"path", "/api/v1/tasks/"}, {"method", "GET"}, {"status", 500}, {"times", 2}});
+    capture->lines.clear();
+    syncWait(di.get<ServiceTerminals>()->sendPing());
+    EXPECT_EQ(capture->lines.filter("PingValidationWorker: ошибка GET taskId[").size(), 2);
+    EXPECT_TRUE(logText().contains("PingValidationWorker: валидация успешна taskId["));
+}
+
+TEST_F(LiveLink, RefusedBrokerCredentialsFailTheStartWithoutLoggingThem) {
+    RabbitMQConfig config;
+    config.host = "127.0.0.1";
+    config.port = "abc";  // not a number: the standard port
+    config.vhost = "/";
+    config.user = "guest";
+    config.password = "wrong-broker-password";
+    EXPECT_THROW(syncWait(di.get<ServiceRabbit>()->startListen(config)), AmqpError);
+    EXPECT_FALSE(di.get<ServiceRabbit>()->isConnected());
+    EXPECT_TRUE(logText().contains(
+        "Rabbit startListen запрошен host[127.0.0.1] port[abc] vhost[/] user[guest]"));
+    EXPECT_TRUE(logText().contains("ACCESS_REFUSED") ||
+                logText().contains("Connection failed after 5 attempts"));
+    EXPECT_FALSE(logText().contains("wrong-broker-password"));
+}
+
+}  // namespace
