@@ -3,6 +3,12 @@
 # display, and a D-Bus session with an unlocked Secret Service when there is none.
 # HOME, XDG_RUNTIME_DIR point into a sandbox folder the caller owns.
 
+# Compiler cache shared by every checkout of this machine (CI builds a fresh clone in
+# another folder right after a session).
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
+export CCACHE_NOHASHDIR=1
+
 # gs_run_in_session SANDBOX COMMAND...
 gs_run_in_session() {
     local sandbox="$1"
