@@ -19,9 +19,7 @@ void ServiceAuth::setAuthData(std::optional<AuthData> data) {
     logI(QStringLiteral("Вызван ") +
          (data ? SecretMask::maskText(data->jsonText()) : QStringLiteral("null")));
     _authData = std::move(data);
-    writeStoredJson(
-        *di.get<ToolsStorage>(), keyStorageAuthData,
-        _authData ? std::optional(_authData->toJson().toJsonValue().toObject()) : std::nullopt);
+    writeStoredJson(*di.get<ToolsStorage>(), keyStorageAuthData, _authData);
 }
 
 std::optional<QString> ServiceAuth::accessToken() const {

@@ -12,8 +12,7 @@ void ServicePayloads::init() {
 void ServicePayloads::setData(std::optional<RootPayload> payload) {
     logI(QStringLiteral("Вызван ") + (payload ? payload->jsonText() : QStringLiteral("null")));
     _data = std::move(payload);
-    writeStoredJson(*di.get<ToolsStorage>(), keyPayload,
-                    _data ? std::optional(_data->toJson().toJsonValue().toObject()) : std::nullopt);
+    writeStoredJson(*di.get<ToolsStorage>(), keyPayload, _data);
 }
 
 void ServiceDevice::init() {

@@ -57,9 +57,7 @@ void ServiceTerminals::setData(std::optional<ConnectResponse> response) {
     logI(QStringLiteral("Вызван ") +
          (response ? SecretMask::maskText(response->jsonText()) : QStringLiteral("null")));
     _connectData = std::move(response);
-    writeStoredJson(*di.get<ToolsStorage>(), keyStorage,
-                    _connectData ? std::optional(_connectData->toJson().toJsonValue().toObject())
-                                 : std::nullopt);
+    writeStoredJson(*di.get<ToolsStorage>(), keyStorage, _connectData);
 }
 
 void ServiceTerminals::clear() {

@@ -48,3 +48,16 @@ inline void writeStoredJson(ToolsStorage& storage, const QString& key,
     else
         storage.remove(key);
 }
+
+// A record in its own JSON text (keys in their written order).
+template <class Record>
+requires requires(const Record& record) {
+    record.jsonText();
+}
+void writeStoredJson(ToolsStorage& storage, const QString& key,
+                     const std::optional<Record>& record) {
+    if (record)
+        storage.putString(key, record->jsonText());
+    else
+        storage.remove(key);
+}

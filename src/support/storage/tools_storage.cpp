@@ -1,9 +1,8 @@
 #include "tools_storage.h"
 
-#include <QCoroSignal>
-#include <QTimer>
 #include <array>
 
+#include "async/unhandled.h"
 #include "logging/logger.h"
 #include "secret_mask.h"
 
@@ -145,9 +144,9 @@ void ToolsStorage::queueSecret(const QString& key, std::optional<QString> value)
     // A plain copy from an earlier installation must not outlive a change.
     if (_settings->contains(key)) _settings->remove(key);
     _pendingSecretWrites.insert(key, std::move(value));
-    if (!_draining) {
-        _draining = true;
-        [](ToolsStorage* self) -> QCoro::Task<void> { co_await self->drainSecretWrites(); }(this);
+    if (!_drained) {
+        _drained = std::make_shared<AsyncEvent>();
+        runDetached(drainSecretWrites());
     }
 }
 
@@ -166,16 +165,11 @@ QCoro::Task<void> ToolsStorage::drainSecretWrites() {
             reportStoreFailure(value ? QStringLiteral("write") : QStringLiteral("remove"), error);
         }
     }
-    _draining = false;
+    std::exchange(_drained, {})->set();
 }
 
 QCoro::Task<void> ToolsStorage::flush() {
-    while (_draining) {
-        QTimer tick;
-        tick.setSingleShot(true);
-        tick.start(5);
-        co_await qCoro(&tick, &QTimer::timeout);
-    }
+    if (const auto drained = _drained) co_await drained->wait();
     if (_settings) _settings->sync();
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "async/async_primitives.h"
 #include "secret_store.h"
 
 // The program's persistent texts and booleans. Keys holding credentials live in the
@@ -48,6 +49,6 @@ private:
     std::unique_ptr<QSettings> _settings;
     QHash<QString, QString> _secrets;
     QHash<QString, std::optional<QString>> _pendingSecretWrites;
-    bool _draining = false;
+    std::shared_ptr<AsyncEvent> _drained;  // set while protected writes are pending
     bool _storeFailureLogged = false;
 };
