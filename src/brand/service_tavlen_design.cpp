@@ -168,6 +168,18 @@ void ServiceTavlenDesign::onBuildConfigUpdate() {
     if (localization.brands.size() == 1) brandConfig = localization.brands.first().config;
     designConfig = createDesignConfig(brandConfig);
     logI(QStringLiteral("результат ") + SecretMask::maskText(designConfig.jsonText()));
+    const auto listeners = _listeners;
+    for (const auto& [id, listener] : listeners) listener();
+}
+
+int ServiceTavlenDesign::addDesignListener(std::function<void()> listener) {
+    const int id = _nextListenerId++;
+    _listeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void ServiceTavlenDesign::removeDesignListener(int id) {
+    _listeners.erase(id);
 }
 
 void ServiceTavlenDesign::setDesignConfigColor(std::optional<QString> theme) {

@@ -2,6 +2,8 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <functional>
+#include <map>
 #include <optional>
 
 #include "build_config.h"
@@ -39,8 +41,15 @@ public:
     static QJsonObject _mergeMaps(const QList<QJsonObject>& list);
 
     void onBuildConfigUpdate();
+    // Called after every recomputation of designConfig; returns an id for removal.
+    int addDesignListener(std::function<void()> listener);
+    void removeDesignListener(int id);
     void setDesignConfigColor(std::optional<QString> theme);
     void setDesignConfigType(std::optional<QString> preset);
+
+private:
+    std::map<int, std::function<void()>> _listeners;
+    int _nextListenerId = 0;
 };
 
 // The effective design of the registered ServiceTavlenDesign (the default one when
