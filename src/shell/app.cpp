@@ -10,6 +10,7 @@
 #include "api/rest_clients.h"
 #include "app_support.h"
 #include "async/unhandled.h"
+#include "brand_setup.h"
 #include "crash/crash_reporter.h"
 #include "di/registry.h"
 #include "error_hooks.h"
@@ -18,7 +19,9 @@
 #include "service_app_context.h"
 #include "service_auth.h"
 #include "service_connection_health.h"
+#include "service_display_scale.h"
 #include "service_payloads.h"
+#include "service_tavlen_build_config.h"
 #include "service_terminals.h"
 
 Q_IMPORT_QML_PLUGIN(GuestScreen_UiPlugin)
@@ -51,6 +54,7 @@ QCoro::Task<void> App::init(std::shared_ptr<Config> config) {
     // Landscape only and the system-bar style concern mobile platforms; a desktop
     // window has neither.
     co_await AppSupport::init();
+    co_await di.get<ServiceTavlenBuildConfig>()->init();
     di.get<ServiceAuth>()->init();
     di.get<ServiceDevice>()->init();
     di.get<ServicePayloads>()->init();
@@ -92,6 +96,7 @@ std::optional<PayloadData> App::tryParsePayloadData(const QStringList& args) {
 QCoro::Task<void> App::setupDI() {
     // The log shipping output joins the list once it exists.
     co_await setupSupportDI({});
+    setupBrandDI();
     di.registerLazySingleton<CrashReporter>([] { return std::make_shared<CrashReporter>(); });
     di.registerLazySingleton<ServiceAuth>([] { return std::make_shared<ServiceAuth>(); });
     di.registerLazySingleton<SessionTokens>([] { return di.get<ServiceAuth>(); });
@@ -126,6 +131,12 @@ void App::runApp() {
     if (const QScreen* screen = window->screen();
         screen && screen->size().height() > screen->size().width())
         logW(QStringLiteral("Screen is portrait, the guest screen is designed for landscape"));
+    // The display scale follows the window, as the root view is rebuilt on every resize.
+    const auto scale = di.get<ServiceDisplayScale>();
+    const auto rescale = [scale, window] { scale->init(window); };
+    QObject::connect(window, &QWindow::widthChanged, window, rescale);
+    QObject::connect(window, &QWindow::heightChanged, window, rescale);
+    rescale();
     window->showFullScreen();
 }
 
