@@ -241,7 +241,8 @@ TEST(BrandDesignModel, PresetBlocksWriteInOrderAndRoundTrip) {
     // A complete record writes every key, "languages" included.
     const DesignConfigModern modern;
     QStringList writtenKeys;
-    for (const auto& member : modern.toJson().members()) writtenKeys << member.first;
+    const OrderedJson modernJson = modern.toJson();
+    for (const auto& member : modernJson.members()) writtenKeys << member.first;
     EXPECT_EQ(writtenKeys, QStringList({"small",   "small_2",   "medium",    "name",     "basic",
                                         "big",     "languages", "basic_1",   "basic_2",  "basic_3",
                                         "plain_1", "general",   "secondary", "tertiary", "dark_1",
