@@ -1,3 +1,5 @@
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QWindow>
 
@@ -139,6 +141,38 @@ TEST(BrandDesignFonts, WeightAndSizeRules) {
         style.variations = {{QStringLiteral("wght"), wght}};
         EXPECT_EQ(DesignBridge::fontFor(style, 1).weight(), expected) << wght;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// QtQuick has a Scale transform type too: the earlier import wins the name.
+TEST_F(DisplayScaleTest, SingletonsReachQml) {
+    setDesign(R"({"rounded_card": 16})");
+    di.get<ServiceDisplayScale>()->init(QSizeF(2048, 1536), 1);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import GuestScreen.Ui
+        import QtQuick
+        QtObject {
+            property real width: 20 * Scale.w
+            property color general: Design.colors.general
+            property font big: Design.fonts.big
+            property real card: Design.options.rounded_card
+            property bool wide: Scale.isWideScreen
+        })",
+                      QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    EXPECT_EQ(object->property("width").toDouble(), 40);
+    EXPECT_EQ(object->property("general").value<QColor>(), QColor(0xFF, 0x1E, 0x1E));
+    EXPECT_EQ(object->property("big").value<QFont>().pixelSize(), 200);
+    EXPECT_EQ(object->property("card").toDouble(), 16);
+    di.get<ServiceDisplayScale>()->init(QSizeF(768, 768), 1);
+    EXPECT_EQ(object->property("width").toDouble(), 20);
+    EXPECT_FALSE(object->property("wide").toBool());
 }
 
 }  // namespace
