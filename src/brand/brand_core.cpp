@@ -1,6 +1,7 @@
 #include "brand_core.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QUrl>
 #include <cstdio>
 
@@ -113,8 +114,9 @@ QCoro::Task<QByteArray> loadFile(QString baseUrl, QString path) {
             throwError(message, url + QStringLiteral(" - ") + QString::number(response.statusCode) +
                                     QLatin1Char(' ') + reasonPhrase(response.statusCode));
         body = response.body;
-        const QString text = QString::fromUtf8(body);
-        if (body.size() >= 100 && !text.contains(QChar::ReplacementCharacter))
+        QStringDecoder decode(QStringDecoder::Utf8);
+        const QString text = decode(body);
+        if (text.size() >= 100 && !decode.hasError())
             tavlenLog(QStringLiteral("loaded response[") + url + QStringLiteral("]: ") +
                       text.left(100));
         else

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 
+#include "config.h"
 #include "di/registry.h"
 #include "events/app_events.h"
 #include "logging/log.h"
@@ -106,7 +107,8 @@ DesignConfig ServiceTavlenDesign::createDesignConfig(const std::optional<DesignC
     }
     QJsonObject merged = _mergeMaps(sources);
 
-    const QString languageCode = QStringLiteral("ru");
+    const QString languageCode =
+        di.isRegistered<Config>() ? di.get<Config>()->languageCode() : QStringLiteral("ru");
     logI(QStringLiteral("languageCode[") + languageCode + QLatin1Char(']'));
     for (const QString& blockKey : blockKeys) {
         const QJsonValue blockValue = merged.value(blockKey);

@@ -60,7 +60,8 @@ QFont DesignBridge::fontFor(const TextStyle& style, double fontScale) {
     QFont font;
     QStringList families;
     if (style.family) families << *style.family;
-    families << style.fallbacks;
+    for (const QString& fallback : style.fallbacks)
+        if (!families.contains(fallback)) families << fallback;
     if (!families.isEmpty()) {
         font.setFamily(families.first());
         font.setFamilies(families);
