@@ -14,6 +14,7 @@
 #include "di/registry.h"
 #include "error_hooks.h"
 #include "logging/log.h"
+#include "service/alert_presenter.h"
 #include "service_app_context.h"
 #include "service_auth.h"
 #include "service_connection_health.h"
@@ -103,6 +104,8 @@ QCoro::Task<void> App::setupDI() {
         [] { return std::make_shared<ServiceConnectionHealth>(); });
     di.registerLazySingleton<ServiceRabbit>([] { return std::make_shared<ServiceRabbit>(); });
     di.registerLazySingleton<PingTaskHandler>([] { return std::make_shared<PingTaskHandler>(); });
+    di.registerLazySingleton<AlertPresenter>([] { return std::make_shared<AlertPresenter>(); });
+    di.registerLazySingleton<ErrorAlertPresenter>([] { return di.get<AlertPresenter>(); });
     const auto config = di.get<Config>();
     di.registerLazySingleton<AuthRestClient>(
         [url = config->authBaseUrl()] { return std::make_shared<AuthRestClient>(url); });
