@@ -12,15 +12,17 @@ namespace {
 
 constexpr float unitsPerModule = 2.0f;  // zint's vector units per module at scale 1
 
-int symbologyOf(const QString& type) {
+// EAN and UPC data may come with or without its check digit; with it, zint checks it.
+int symbologyOf(const QString& type, const QString& text) {
     const QString name = type.trimmed().toLower();
+    const qsizetype mainLength = text.section(QLatin1Char('+'), 0, 0).size();
     if (name == QLatin1String("code128")) return BARCODE_CODE128;
     if (name == QLatin1String("code39")) return BARCODE_CODE39;
-    if (name == QLatin1String("upca")) return BARCODE_UPCA;
-    if (name == QLatin1String("upce")) return BARCODE_UPCE;
-    if (name == QLatin1String("ean13") || name == QLatin1String("ean8") ||
-        name == QLatin1String("ean5") || name == QLatin1String("ean2"))
-        return BARCODE_EANX;  // zint tells the EAN forms and add-ons apart by the digits
+    if (name == QLatin1String("upca")) return mainLength == 12 ? BARCODE_UPCA_CHK : BARCODE_UPCA;
+    if (name == QLatin1String("upce")) return mainLength == 8 ? BARCODE_UPCE_CHK : BARCODE_UPCE;
+    if (name == QLatin1String("ean13") || name == QLatin1String("ean8"))
+        return mainLength == 13 || mainLength == 8 ? BARCODE_EANX_CHK : BARCODE_EANX;
+    if (name == QLatin1String("ean5") || name == QLatin1String("ean2")) return BARCODE_EANX;
     return BARCODE_QRCODE;
 }
 
@@ -88,7 +90,7 @@ void WidgetBarcode::regenerate() {
 }
 
 WidgetBarcode::Symbol WidgetBarcode::generate(const QString& text, const QString& type) {
-    const int symbology = symbologyOf(type);
+    const int symbology = symbologyOf(type, text);
     if (symbology != BARCODE_QRCODE) {
         Symbol symbol = encode(text, symbology);
         if (symbol.isValid()) return symbol;

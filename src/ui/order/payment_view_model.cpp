@@ -73,3 +73,9 @@ QString PaymentViewModel::cardColorKey() const {
 QString PaymentViewModel::textColorKey() const {
     return presetKey(_preset, "basic_3", "basic_2", _dark ? "basic_3" : "basic_1");
 }
+
+QString PaymentViewModel::pointsColorKey() const {
+    // Modern's dark "general" is lost on its dark card.
+    return _preset == DesignPreset::modern && _dark ? QStringLiteral("secondary")
+                                                    : QStringLiteral("general");
+}

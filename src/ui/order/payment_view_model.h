@@ -37,7 +37,7 @@ class PaymentViewModel : public QObject {
     Q_PROPERTY(int scrimAlpha READ scrimAlpha NOTIFY changed)  // of 255
     Q_PROPERTY(QString cardColorKey READ cardColorKey NOTIFY changed)
     Q_PROPERTY(QString textColorKey READ textColorKey NOTIFY changed)  // title and message
-    Q_PROPERTY(QString pointsColorKey READ pointsColorKey CONSTANT)
+    Q_PROPERTY(QString pointsColorKey READ pointsColorKey NOTIFY changed)
     Q_PROPERTY(QString iconColorKey READ iconColorKey CONSTANT)
     Q_PROPERTY(QString titleStyleKey READ titleStyleKey CONSTANT)
     Q_PROPERTY(QString messageStyleKey READ messageStyleKey CONSTANT)
@@ -68,7 +68,7 @@ public:
     int scrimAlpha() const;
     QString cardColorKey() const;
     QString textColorKey() const;
-    QString pointsColorKey() const { return QStringLiteral("general"); }
+    QString pointsColorKey() const;
     QString iconColorKey() const { return QStringLiteral("success"); }
     QString titleStyleKey() const { return QStringLiteral("name"); }
     QString messageStyleKey() const { return QStringLiteral("medium"); }
