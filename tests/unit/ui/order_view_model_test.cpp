@@ -210,6 +210,16 @@ TEST_F(OrderViewModelTest, SummaryTotalsFollowTheRoundingRule) {
     EXPECT_EQ(summary.discountText(), QStringLiteral("1.50"));
 }
 
+TEST_F(OrderViewModelTest, AGoneViewModelNoLongerListens) {
+    OrderViewModel* model = makeModel(&owner);
+    QSignalSpy applied(model, &OrderViewModel::contextApplied);
+    setContext(withLines(2));
+    EXPECT_EQ(applied.size(), 1);
+    delete model;
+    setContext(withLines(3));  // must not reach the deleted model
+    SUCCEED();
+}
+
 TEST_F(OrderViewModelTest, EmptyPaneWithoutContext) {
     OrderViewModel* model = makeModel(&owner);
     EXPECT_EQ(model->titleSuffix(), QString());
