@@ -15,11 +15,11 @@ bool isRemoteImageUrl(const QUrl& url) {
 }
 
 bool isRemoteImageUrl(const QString& url) {
-    return !url.isEmpty() && isRemoteImageUrl(QUrl(url, QUrl::StrictMode));
+    return !url.isEmpty() && isRemoteImageUrl(QUrl(url));
 }
 
 QUrl remoteImageUrl(const QString& url) {
-    return isRemoteImageUrl(url) ? QUrl(url, QUrl::StrictMode) : QUrl();
+    return isRemoteImageUrl(url) ? QUrl(url) : QUrl();
 }
 
 // One disk cache for all managers; the engine calls them from its loader threads, so
