@@ -1,5 +1,7 @@
 #include "design_bridge.h"
 
+#include "brand_assets_setup.h"
+
 #include <QColor>
 #include <algorithm>
 
@@ -62,6 +64,8 @@ QFont DesignBridge::fontFor(const TextStyle& style, double fontScale) {
     if (style.family) families << *style.family;
     for (const QString& fallback : style.fallbacks)
         if (!families.contains(fallback)) families << fallback;
+    // The shipped open font draws whatever the brand's fonts lack.
+    if (!families.contains(fallbackFontFamily())) families << fallbackFontFamily();
     if (!families.isEmpty()) {
         font.setFamily(families.first());
         font.setFamilies(families);
