@@ -1,0 +1,156 @@
+import GuestScreen.Ui
+import QtQuick
+
+// The bottom of the order pane: amount, discount, points spent and the total to pay.
+Column {
+    id: summary
+    objectName: "orderSummary"
+
+    required property OrderSummaryModel model
+
+    readonly property color labelColor: Design.colors[model.labelColorKey]
+    readonly property font labelFont: Design.fonts[model.labelStyleKey]
+    readonly property real labelLineHeight: Design.lineHeights[model.labelStyleKey] ?? 1
+    readonly property real rowHeight: 20 * Scale.h
+    readonly property real figureGap: 10 * Scale.w
+
+    // A label on the left, a figure on the right; a long figure wraps, a long label elides.
+    component SummaryRow: Item {
+        id: row
+
+        property string labelKey
+        property font labelFont: summary.labelFont
+        property real labelLineHeight: summary.labelLineHeight
+        default property alias figure: figureSlot.data
+        // The figure may take up to this share of the row before it wraps.
+        readonly property real figureMaxWidth: width * 0.6
+
+        width: parent ? parent.width : 0
+        implicitHeight: Math.max(summary.rowHeight, label.implicitHeight, figureSlot.height)
+
+        Text {
+            id: label
+            anchors.left: parent.left
+            anchors.right: figureSlot.left
+            anchors.rightMargin: summary.figureGap
+            anchors.verticalCenter: parent.verticalCenter
+            text: Texts.revision >= 0 ? Texts.caps(row.labelKey) : ""
+            textFormat: Text.PlainText
+            font: row.labelFont
+            lineHeight: row.labelLineHeight
+            color: summary.labelColor
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+
+        Item {
+            id: figureSlot
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: childrenRect.width
+            height: childrenRect.height
+        }
+    }
+
+    component Gap: Item {
+        width: 1
+    }
+
+    component SummaryDivider: WidgetAppDivider {
+        width: parent ? parent.width : 0
+        color: Design.colors[summary.model.dividerColorKey]
+    }
+
+    // The first blocks keep clear of the edge by 5 w.
+    Column {
+        width: parent.width - 5 * Scale.w
+
+        SummaryRow {
+            id: amountRow
+            labelKey: "orderSummaryName"
+
+            WidgetOrderPrice {
+                text: summary.model.amountText
+                tail: summary.model.currencyText
+                color: Design.colors[summary.model.amountColorKey]
+                tailColor: summary.labelColor
+                font: summary.labelFont
+                lineHeight: summary.labelLineHeight
+                maxWidth: amountRow.figureMaxWidth
+                width: implicitWidth
+            }
+        }
+
+        Gap { height: 9 * Scale.h }
+        SummaryDivider {}
+        Gap { height: 9 * Scale.h }
+
+        SummaryRow {
+            id: discountRow
+            labelKey: "orderSummaryDiscount"
+
+            Row {
+                WidgetAnimatedCounter {
+                    objectName: "summaryDiscount"
+                    maxWidth: discountRow.figureMaxWidth - discountCurrency.implicitWidth
+                    styleKey: summary.model.labelStyleKey
+                    value: summary.model.discountValue
+                    decimals: summary.model.discountDecimals
+                    prefix: summary.model.discountPrefix
+                    exactText: summary.model.discountText
+                    color: Design.colors[summary.model.discountColorKey]
+                }
+
+                Text {
+                    id: discountCurrency
+                    text: summary.model.currencyText
+                    textFormat: Text.PlainText
+                    font: summary.labelFont
+                    lineHeight: summary.labelLineHeight
+                    color: Design.colors[summary.model.discountCurrencyColorKey]
+                }
+            }
+        }
+
+        Gap { height: 10 * Scale.h }
+        SummaryDivider {}
+        Gap { height: 10 * Scale.h }
+
+        SummaryRow {
+            id: pointsRow
+            labelKey: "orderSummaryPoints"
+
+            FigureText {
+                objectName: "summaryPoints"
+                maxWidth: pointsRow.figureMaxWidth
+                text: summary.model.pointsText
+                font: summary.labelFont
+                lineHeight: summary.labelLineHeight
+                color: Design.colors[summary.model.pointsColorKey]
+            }
+        }
+    }
+
+    Gap { height: 9 * Scale.h }
+    SummaryDivider {}
+    Gap { height: 9 * Scale.h }
+
+    SummaryRow {
+        id: totalRow
+        labelKey: "orderSummaryTotal"
+        labelFont: Design.fonts[summary.model.totalLabelStyleKey]
+        labelLineHeight: Design.lineHeights[summary.model.totalLabelStyleKey] ?? 1
+
+        WidgetAnimatedCounter {
+            objectName: "summaryTotal"
+            maxWidth: totalRow.figureMaxWidth
+            styleKey: summary.model.totalStyleKey
+            value: summary.model.totalValue
+            decimals: summary.model.totalDecimals
+            suffix: summary.model.currencyText
+            exactText: summary.model.totalText
+            color: Design.colors[summary.model.totalColorKey]
+        }
+    }
+}
