@@ -10,6 +10,7 @@
 #include "json_text.h"
 #include "payloads_service.h"
 #include "request_journal.h"
+#include "scenario_player.h"
 #include "sinks.h"
 #include "terminals_service.h"
 #include "token_service.h"
@@ -81,6 +82,11 @@ HttpReply ControlApi::handle(const StandRequest& request) {
     if (name == u"ping-delivery" && get)
         return HttpReply::json(200, QJsonObject{{"deliver", _parts.broker.pingDelivery()},
                                                 {"delayMs", _parts.broker.pingDelayMs()}});
+    if (name == u"scenario" && get) return HttpReply::json(200, _parts.scenario.status());
+    if (name == u"scenario" && remove) {
+        _parts.scenario.stop();
+        return ok();
+    }
     if (name == u"connects" && get) {
         QJsonArray list;
         for (const ConnectRecord& record : _parts.terminals.connects())
@@ -107,6 +113,7 @@ HttpReply ControlApi::post(const QString& name, const StandRequest& request) {
     if (!body) return badBody(QStringLiteral("the body must be a JSON object"));
 
     if (auto reply = postBroker(name, request, *body)) return *reply;
+    if (name == u"scenario") return postScenario(*body);
     if (name == u"faults") {
         QString error;
         const auto rule = FaultRule::fromJson(*body, &error);
@@ -140,6 +147,27 @@ HttpReply ControlApi::post(const QString& name, const StandRequest& request) {
         return ok();
     }
     return refused(404, QStringLiteral("unknown control path"));
+}
+
+HttpReply ControlApi::postScenario(const QJsonObject& body) {
+    ScenarioPlayer::Settings settings;
+    const QJsonValue queue = body.value(QLatin1String("queue"));
+    const QJsonValue loop = body.value(QLatin1String("loop"));
+    const QJsonValue stepMs = body.value(QLatin1String("stepMs"));
+    if (!(queue.isUndefined() || (queue.isString() && !queue.toString().isEmpty())))
+        return badBody(QStringLiteral("queue must be a queue name"));
+    if (!(loop.isUndefined() || loop.isBool()))
+        return badBody(QStringLiteral("loop must be true or false"));
+    if (!(stepMs.isUndefined() ||
+          (stepMs.isDouble() && stepMs.toInt(-1) >= ScenarioPlayer::minStepMs)))
+        return badBody(QStringLiteral("stepMs must be a number of at least %1")
+                           .arg(ScenarioPlayer::minStepMs));
+    if (queue.isString()) settings.queue = queue.toString();
+    settings.loop = loop.toBool(true);
+    settings.stepMs = stepMs.toInt(ScenarioPlayer::defaultStepMs);
+    QString error;
+    if (!_parts.scenario.start(settings, &error)) return refused(500, error);
+    return HttpReply::json(200, _parts.scenario.status());
 }
 
 std::optional<HttpReply> ControlApi::postBroker(const QString& name, const StandRequest& request,

@@ -11,6 +11,7 @@ class FaultRules;
 class LogSink;
 class PayloadsService;
 class RequestJournal;
+class ScenarioPlayer;
 class TerminalsService;
 class TokenService;
 
@@ -26,6 +27,7 @@ public:
         CrashSink& crashes;
         LogSink& logs;
         BrokerDelivery& broker;
+        ScenarioPlayer& scenario;
     };
 
     explicit ControlApi(Parts parts) : _parts(parts) {}
@@ -37,6 +39,7 @@ private:
     // The broker's routes; none when `name` is not one of them.
     std::optional<HttpReply> postBroker(const QString& name, const StandRequest& request,
                                         const QJsonObject& body);
+    HttpReply postScenario(const QJsonObject& body);
 
     Parts _parts;
 };

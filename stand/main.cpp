@@ -6,8 +6,10 @@
 #include "broker_delivery.h"
 #include "broker_publisher.h"
 #include "control_api.h"
+#include "images_service.h"
 #include "payloads_service.h"
 #include "process_watch.h"
+#include "scenario_player.h"
 #include "sinks.h"
 #include "stand_options.h"
 #include "stand_server.h"
@@ -36,6 +38,8 @@ int main(int argc, char* argv[]) {
     // Connects on first use, so the stand starts (and its HTTP half works) without a broker.
     BrokerPublisher publisher(options->broker);
     BrokerDelivery delivery(publisher, terminals);
+    ImagesService images;
+    ScenarioPlayer scenario(delivery, terminals);
 
     StandServer server;
     const auto bearer = [&tokens](const StandRequest& request) {
@@ -46,8 +50,9 @@ int main(int argc, char* argv[]) {
     server.mount(QStringLiteral("terminals"), &terminals, bearer);
     server.mount(QStringLiteral("api"), &crashes);
     server.mount(QStringLiteral("loki"), &logs);
-    ControlApi control(
-        {server.journal(), server.faults(), tokens, payloads, terminals, crashes, logs, delivery});
+    server.mount(QStringLiteral("images"), &images);
+    ControlApi control({server.journal(), server.faults(), tokens, payloads, terminals, crashes,
+                        logs, delivery, scenario});
     server.setControl(&control);
 
     ProcessWatch watch;
@@ -65,5 +70,16 @@ int main(int argc, char* argv[]) {
     }
     std::printf("gs-stand listening on 127.0.0.1:%u\n", unsigned(port));
     std::fflush(stdout);
+    scenario.setStandBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    if (options->scenario) {
+        QString error;
+        ScenarioPlayer::Settings settings;
+        settings.loop = options->scenarioLoop;
+        settings.stepMs = options->scenarioStepMs;
+        if (!scenario.start(settings, &error)) {
+            std::fprintf(stderr, "gs-stand: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
     return QCoreApplication::exec();
 }

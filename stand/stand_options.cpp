@@ -36,8 +36,17 @@ std::optional<StandOptions> parseStandOptions(const QStringList& arguments, QStr
                                          QStringLiteral("V"), options.broker.vhost);
     const QCommandLineOption exitOnEof("exit-on-stdin-eof",
                                        QStringLiteral("Quit when standard input closes."));
+    const QCommandLineOption scenario(
+        "scenario",
+        QStringLiteral("Play the order scenario in a loop to the screen that connects."));
+    const QCommandLineOption scenarioOnce(
+        "scenario-once", QStringLiteral("Play the order scenario once (implies --scenario)."));
+    const QCommandLineOption scenarioStep(
+        "scenario-step-ms", QStringLiteral("Time each scene stays on screen."),
+        QStringLiteral("MS"), QString::number(options.scenarioStepMs));
     parser.addOptions({help, port, tokenPassword, brokerHost, brokerPort, brokerUser,
-                       brokerPassword, brokerVhost, exitOnEof});
+                       brokerPassword, brokerVhost, exitOnEof, scenario, scenarioOnce,
+                       scenarioStep});
 
     if (!parser.parse(arguments)) {
         *message = parser.errorText();
@@ -62,5 +71,13 @@ std::optional<StandOptions> parseStandOptions(const QStringList& arguments, QStr
     options.broker = {parser.value(brokerHost), *amqpPort, parser.value(brokerUser),
                       parser.value(brokerPassword), parser.value(brokerVhost)};
     options.exitOnStdinEof = parser.isSet(exitOnEof);
+    bool stepOk = false;
+    options.scenarioStepMs = parser.value(scenarioStep).toInt(&stepOk);
+    if (!stepOk || options.scenarioStepMs < 50) {
+        *message = QStringLiteral("--scenario-step-ms is a number of at least 50");
+        return std::nullopt;
+    }
+    options.scenario = parser.isSet(scenario) || parser.isSet(scenarioOnce);
+    options.scenarioLoop = !parser.isSet(scenarioOnce);
     return options;
 }

@@ -18,6 +18,10 @@ struct StandOptions {
     QString tokenPassword = QStringLiteral("local-stand-pass-1");
     BrokerSettings broker;
     bool exitOnStdinEof = false;
+    // Play the built-in order scenario to the screen that connects.
+    bool scenario = false;
+    bool scenarioLoop = true;
+    int scenarioStepMs = 4000;
 };
 
 // None with a message on a bad command line; the message is the help text for --help.

@@ -9,16 +9,26 @@
 #include "amqp/service_rabbit.h"
 #include "api/rest_clients.h"
 #include "app_support.h"
+#include "app_translates.h"
 #include "async/unhandled.h"
+#include "brand_assets_setup.h"
+#include "brand_setup.h"
 #include "crash/crash_reporter.h"
 #include "di/registry.h"
 #include "error_hooks.h"
 #include "logging/log.h"
+#include "order/tools_mapper.h"
+#include "remote_images.h"
+#include "service/alert_presenter.h"
 #include "service_app_context.h"
+#include "service_assets.h"
 #include "service_auth.h"
 #include "service_connection_health.h"
+#include "service_display_scale.h"
 #include "service_payloads.h"
+#include "service_tavlen_build_config.h"
 #include "service_terminals.h"
+#include "translate.h"
 
 Q_IMPORT_QML_PLUGIN(GuestScreen_UiPlugin)
 
@@ -50,6 +60,10 @@ QCoro::Task<void> App::init(std::shared_ptr<Config> config) {
     // Landscape only and the system-bar style concern mobile platforms; a desktop
     // window has neither.
     co_await AppSupport::init();
+    co_await di.get<Translate>()->init();
+    co_await di.get<ServiceTavlenBuildConfig>()->init();
+    co_await di.get<ServiceAssets>()->init();
+    ToolsMapper::setPluralBonus([](qint64 count) { return AppTranslates::pluralBonus(count); });
     di.get<ServiceAuth>()->init();
     di.get<ServiceDevice>()->init();
     di.get<ServicePayloads>()->init();
@@ -91,6 +105,8 @@ std::optional<PayloadData> App::tryParsePayloadData(const QStringList& args) {
 QCoro::Task<void> App::setupDI() {
     // The log shipping output joins the list once it exists.
     co_await setupSupportDI({});
+    setupBrandDI();
+    setupBrandAssetsDI();
     di.registerLazySingleton<CrashReporter>([] { return std::make_shared<CrashReporter>(); });
     di.registerLazySingleton<ServiceAuth>([] { return std::make_shared<ServiceAuth>(); });
     di.registerLazySingleton<SessionTokens>([] { return di.get<ServiceAuth>(); });
@@ -103,6 +119,8 @@ QCoro::Task<void> App::setupDI() {
         [] { return std::make_shared<ServiceConnectionHealth>(); });
     di.registerLazySingleton<ServiceRabbit>([] { return std::make_shared<ServiceRabbit>(); });
     di.registerLazySingleton<PingTaskHandler>([] { return std::make_shared<PingTaskHandler>(); });
+    di.registerLazySingleton<AlertPresenter>([] { return std::make_shared<AlertPresenter>(); });
+    di.registerLazySingleton<ErrorAlertPresenter>([] { return di.get<AlertPresenter>(); });
     const auto config = di.get<Config>();
     di.registerLazySingleton<AuthRestClient>(
         [url = config->authBaseUrl()] { return std::make_shared<AuthRestClient>(url); });
@@ -114,6 +132,8 @@ QCoro::Task<void> App::setupDI() {
 
 void App::runApp() {
     engine = new QQmlApplicationEngine;
+    // Every network picture goes through the one shared disk cache.
+    installRemoteImages(*engine);
     engine->load(QUrl(QStringLiteral("qrc:/GuestScreen/Ui/Main.qml")));
     auto* window = rootWindow();
     if (!window) {
@@ -123,6 +143,12 @@ void App::runApp() {
     if (const QScreen* screen = window->screen();
         screen && screen->size().height() > screen->size().width())
         logW(QStringLiteral("Screen is portrait, the guest screen is designed for landscape"));
+    // The display scale follows the window, as the root view is rebuilt on every resize.
+    const auto scale = di.get<ServiceDisplayScale>();
+    const auto rescale = [scale, window] { scale->init(window); };
+    QObject::connect(window, &QWindow::widthChanged, window, rescale);
+    QObject::connect(window, &QWindow::heightChanged, window, rescale);
+    rescale();
     window->showFullScreen();
 }
 

@@ -15,4 +15,13 @@ Window {
         objectName: "screenHome"
         anchors.fill: parent
     }
+
+    RouteLayer {
+        objectName: "routeLayer"
+        anchors.fill: parent
+    }
+
+    ToastLayer {
+        anchors.fill: parent
+    }
 }

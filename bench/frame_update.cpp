@@ -1,0 +1,406 @@
+// Time from a live context reaching the listener to the next frame presented, with the
+// real root window at full screen showing a 100-line order, over the real broker and the
+// local stand: 200 updates that each add one line. Figures are ratios to one 60 Hz frame
+// (16.7 ms). Qt's software renderer is the figure; OpenGL (Mesa llvmpipe under Xvfb) is
+// measured beside it in a second process. Also the process's PSS with the order on screen.
+//
+// The clock starts at the listener's "Received" line (the first thing onMessage does) and
+// stops at the first frameSwapped of a frame whose synchronisation began after it. A frame
+// is requested when the context lands, so the scaffold without an order view still yields
+// one; a view that changes asks for the same frame.
+#include <amqp.h>
+#include <amqp_tcp_socket.h>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QCoroTimer>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSGRendererInterface>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "amqp/service_rabbit.h"
+#include "app.h"
+#include "async/unhandled.h"
+#include "di/registry.h"
+#include "events/app_events.h"
+#include "guest_screen_application.h"
+#include "logging/log_outputs.h"
+#include "logging/logger.h"
+#include "service_app_context.h"
+#include "service_auth.h"
+#include "service_terminals.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int baseLines = 100;
+constexpr int updates = 200;
+constexpr double frameMs = 1000.0 / 60.0;
+constexpr auto resultTag = "frame_update-result";
+
+qint64 nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// What the two probes saw, written from the render thread too.
+struct Probe {
+    std::atomic<qint64> received{0};  // the listener's entry for the awaited message
+    std::atomic<qint64> syncStarted{0};
+    std::mutex mutex;
+    std::vector<std::pair<qint64, qint64>> frames;  // (sync began, swapped)
+    int applied = 0;
+
+    // The swap of the first frame that began synchronising after `since`, or 0.
+    qint64 frameAfter(qint64 since) {
+        std::lock_guard lock(mutex);
+        for (const auto& [sync, swapped] : frames)
+            if (sync > since) return swapped;
+        return 0;
+    }
+};
+
+Probe probe;
+
+// Marks the moment the listener takes a message: its first line.
+class ReceivedProbe : public LogOutput {
+public:
+    void output(const OutputEvent& event) override {
+        static const QString entry = QStringLiteral("[ServiceRabbit.onMessage] Received ");
+        if (probe.received.load() == 0 && event.origin.message.startsWith(entry))
+            probe.received.store(nowNs());
+    }
+};
+
+QJsonObject orderLine(int i) {
+    const QString price = QStringLiteral("%1.50").arg(100 + i % 400);
+    return QJsonObject{
+        {"itemType", 1},
+        {"primary",
+         QJsonObject{{"name", QStringLiteral("Блюдо номер %1 с длинным названием").arg(i + 1)},
+                     {"quantity", "1"},
+                     {"price", price},
+                     {"cost", price},
+                     {"modifiers", QJsonArray{QJsonObject{{"name", QStringLiteral("Соус")},
+                                                          {"quantity", "1"},
+                                                          {"price", "30.00"},
+                                                          {"cost", "30.00"}}}}}},
+        {"modifiers", QJsonArray()}};
+}
+
+QByteArray contextMessage(const QString& screenTerminal, int lines) {
+    QJsonArray items;
+    for (int i = 0; i < lines; ++i) items.append(orderLine(i));
+    const QJsonObject context{{"terminalId", "pos-terminal-7"},
+                              {"roundingRule", "Down"},
+                              {"greetingPromoImages", QJsonArray()},
+                              {"currentIikoScreen", "OrderEditScreen"},
+                              {"orderOpened", true},
+                              {"order", QJsonObject{{"orderItems", items},
+                                                    {"id", "bench-order"},
+                                                    {"number", "7"},
+                                                    {"discountAmount", "0"},
+                                                    {"status", "New"}}}};
+    const QJsonObject data{
+        {"id", QStringLiteral("bench-%1").arg(lines)},
+        {"terminal_id", screenTerminal},
+        {"component_key", "guest-screen-app"},
+        {"relative_expiration", 60},
+        {"method", "gs_update_context"},
+        {"created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+        {"payload", context}};
+    return QJsonDocument(QJsonObject{{"method", "create_task"}, {"data", data}})
+        .toJson(QJsonDocument::Compact);
+}
+
+class Publisher {
+public:
+    Publisher() : _state(amqp_new_connection()) {
+        amqp_socket_t* socket = amqp_tcp_socket_new(_state);
+        if (amqp_socket_open(socket, "127.0.0.1", 5672) != AMQP_STATUS_OK) return;
+        if (amqp_login(_state, "/", 0, 131072, 0, AMQP_SASL_METHOD_PLAIN, "guest", "guest")
+                .reply_type != AMQP_RESPONSE_NORMAL)
+            return;
+        amqp_channel_open(_state, 1);
+        _ok = amqp_get_rpc_reply(_state).reply_type == AMQP_RESPONSE_NORMAL;
+    }
+    ~Publisher() { amqp_destroy_connection(_state); }
+    Publisher(const Publisher&) = delete;
+    Publisher& operator=(const Publisher&) = delete;
+
+    bool ok() const { return _ok; }
+    bool publish(const QByteArray& queue, const QByteArray& body) {
+        return amqp_basic_publish(
+                   _state, 1, amqp_empty_bytes,
+                   amqp_bytes_t{size_t(queue.size()), const_cast<char*>(queue.data())}, 0, 0,
+                   nullptr, amqp_bytes_t{size_t(body.size()), const_cast<char*>(body.data())}) ==
+               AMQP_STATUS_OK;
+    }
+
+private:
+    amqp_connection_state_t _state;
+    bool _ok = false;
+};
+
+double pssMiB() {
+    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    static const QRegularExpression pss(QStringLiteral("^Pss:\\s+(\\d+) kB"),
+                                        QRegularExpression::MultilineOption);
+    const auto match = pss.match(QString::fromLatin1(file.readAll()));
+    return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : 0;
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+}
+
+QString rendererName(QQuickWindow* window) {
+    switch (window->rendererInterface()->graphicsApi()) {
+        case QSGRendererInterface::Software:
+            return QStringLiteral("software");
+        case QSGRendererInterface::OpenGL:
+            return QStringLiteral("OpenGL");
+        default:
+            return QStringLiteral("other");
+    }
+}
+
+QJsonObject standConfig(const QString& port) {
+    QFile file(QStringLiteral(GS_SOURCE_DIR "/config/local-stand.json"));
+    file.open(QIODevice::ReadOnly);
+    return QJsonDocument::fromJson(
+               QString::fromUtf8(file.readAll())
+                   .replace(QStringLiteral("127.0.0.1:18080"), QStringLiteral("127.0.0.1:") + port)
+                   .toUtf8())
+        .object();
+}
+
+const char* const payload =
+    R"({"connection":{"terminal_id":"pos-terminal-7","component_name":"iiko-front-plugin"},)"
+    R"("terminal_info":{"terminal":{"id":"term-7","name":"Касса 7"},)"
+    R"("terminal_group":{"id":"group-1","name":"Зал"},)"
+    R"("restaurant":{"name":"Демо","company_name":"ООО Демо","address":"ул. Примерная, 1"}}})";
+
+void say(const QString& line) {
+    std::printf("%s\n", qUtf8Printable(line));
+    std::fflush(stdout);
+}
+
+// Waits on the running event loop until `done` or the limit; true when done.
+QCoro::Task<bool> waitFor(std::function<bool()> done, std::chrono::milliseconds limit) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limit.count()) co_return false;
+        co_await QCoro::sleepFor(1ms);
+    }
+    co_return true;
+}
+
+QCoro::Task<void> measure(QString standPort) {
+    const QString tag = QStringLiteral("frame_update: ");
+    auto fail = [&](const QString& why) {
+        say(tag + why);
+        _exit(0);
+    };
+    const QStringList args{QString::fromUtf8(payload)};
+    const auto config = std::make_shared<Config>(standConfig(standPort));
+    co_await App::start(config, args);
+    QQuickWindow* window = App::rootWindow();
+    if (!window) fail(QStringLiteral("no root window"));
+
+    std::vector<std::shared_ptr<LogOutput>> outputs = di.get<Logger>()->additionalOutputs();
+    outputs.push_back(std::make_shared<ReceivedProbe>());
+    co_await registerLogger(false, std::nullopt, outputs);
+
+    QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window,
+        [] { probe.syncStarted.store(nowNs()); }, Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [] {
+            std::lock_guard lock(probe.mutex);
+            probe.frames.emplace_back(probe.syncStarted.load(), nowNs());
+        },
+        Qt::DirectConnection);
+    di.get<ToolsEventBus>()->subscribe<EventAppContextChanged>([window](const auto&) {
+        ++probe.applied;
+        window->update();
+    });
+
+    // The home screen pairs by itself once it can; until then the bench does it.
+    const auto terminals = di.get<ServiceTerminals>();
+    const std::function<bool()> operational = [&] { return terminals->isOperational(); };
+    const std::function<bool()> listening = [] { return di.get<ServiceRabbit>()->isConnected(); };
+    if (!co_await waitFor(operational, 8s)) {
+        co_await di.get<ServiceAuth>()->getNewToken(false);
+        co_await terminals->sendConnect(false, false);
+        co_await terminals->sendSubscribe(false);
+    }
+    if (!co_await waitFor(listening, 20s)) fail(QStringLiteral("the screen did not connect"));
+
+    Publisher publisher;
+    if (!publisher.ok()) fail(QStringLiteral("no broker on 127.0.0.1:5672"));
+    const QByteArray queue =
+        (terminals->terminalId() + QStringLiteral("-guest-screen-app")).toUtf8();
+    const QString screenTerminal = terminals->terminalId();
+
+    // The order on screen first.
+    int applied = probe.applied;
+    probe.received = 0;
+    publisher.publish(queue, contextMessage(screenTerminal, baseLines));
+    const std::function<bool()> shown = [&] { return probe.applied > applied; };
+    if (!co_await waitFor(shown, 10s)) fail(QStringLiteral("the 100-line order was not applied"));
+    co_await QCoro::sleepFor(500ms);
+    const double pss = pssMiB();
+
+    std::vector<double> latencies;
+    int missed = 0;
+    for (int i = 1; i <= updates; ++i) {
+        const QByteArray body = contextMessage(screenTerminal, baseLines + i);
+        probe.received = 0;
+        applied = probe.applied;
+        publisher.publish(queue, body);
+        qint64 swapped = 0;
+        const std::function<bool()> presented = [&] {
+            const qint64 received = probe.received.load();
+            return received != 0 && probe.applied > applied &&
+                   (swapped = probe.frameAfter(received)) != 0;
+        };
+        const bool framed = co_await waitFor(presented, 2s);
+        if (framed)
+            latencies.push_back(double(swapped - probe.received.load()) / 1e6);
+        else
+            ++missed;
+        co_await QCoro::sleepFor(30ms);
+        std::lock_guard lock(probe.mutex);
+        probe.frames.clear();
+    }
+
+    const double p50 = percentile(latencies, 0.5), p99 = percentile(latencies, 0.99);
+    const QString renderer = rendererName(window);
+    say(tag +
+        QStringLiteral("%1 at %2x%3: %4 of %5 updates reached a frame; listener -> frame p50 "
+                       "%6 ms p99 %7 ms (%8 and %9 frames); PSS %10 MiB with %11 lines on screen, "
+                       "%12 MiB with %13")
+            .arg(renderer)
+            .arg(window->width())
+            .arg(window->height())
+            .arg(latencies.size())
+            .arg(updates)
+            .arg(p50, 0, 'f', 2)
+            .arg(p99, 0, 'f', 2)
+            .arg(p50 / frameMs, 0, 'f', 2)
+            .arg(p99 / frameMs, 0, 'f', 2)
+            .arg(pss, 0, 'f', 1)
+            .arg(baseLines)
+            .arg(pssMiB(), 0, 'f', 1)
+            .arg(baseLines + updates));
+    say(QStringLiteral("%1 %2 %3 %4 %5 %6")
+            .arg(QLatin1String(resultTag), renderer)
+            .arg(p50 / frameMs, 0, 'f', 3)
+            .arg(p99 / frameMs, 0, 'f', 3)
+            .arg(pss, 0, 'f', 1)
+            .arg(missed));
+    _exit(0);
+}
+
+int runChild(int argc, char** argv, const QString& standPort) {
+    GuestScreenApplication::prepareEnvironment();
+    GuestScreenApplication application(argc, argv);
+    runDetached(measure(standPort));
+    return application.exec();
+}
+
+struct Result {
+    QString renderer;
+    double p50 = 0, p99 = 0, pss = 0;
+    bool ok = false;
+};
+
+Result runRenderer(const QString& renderer, const QString& standPort) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (renderer == u"software")
+        environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    else
+        environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child"), renderer, standPort});
+    Result result{renderer};
+    if (!child.waitForFinished(240000)) {
+        child.kill();
+        child.waitForFinished(2000);
+        say(QStringLiteral("frame_update: the %1 run did not finish").arg(renderer));
+    }
+    for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split(u'\n')) {
+        if (!line.startsWith(QLatin1String(resultTag))) {
+            if (line.startsWith(QLatin1String("frame_update"))) say(line);
+            continue;
+        }
+        const QStringList parts = line.split(u' ');
+        if (parts.size() < 6) continue;
+        result = {parts[1], parts[2].toDouble(), parts[3].toDouble(), parts[4].toDouble(), true};
+    }
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && QByteArray(argv[1]) == "--child")
+        return runChild(argc, argv, QString::fromLatin1(argv[3]));
+
+    QCoreApplication application(argc, argv);
+    QProcess stand;
+    stand.setProcessChannelMode(QProcess::SeparateChannels);
+    stand.setStandardErrorFile(QProcess::nullDevice());
+    stand.start(QStringLiteral(GS_STAND_EXECUTABLE), {"--port", "0", "--exit-on-stdin-eof"});
+    stand.waitForReadyRead(10000);
+    const QString port = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)"))
+                             .match(QString::fromUtf8(stand.readAll()))
+                             .captured(1);
+
+    const Result software = runRenderer(QStringLiteral("software"), port);
+    const Result opengl = runRenderer(QStringLiteral("opengl"), port);
+    stand.closeWriteChannel();
+    stand.waitForFinished(3000);
+
+    auto ratios = [](const Result& r) {
+        return r.ok ? QStringLiteral("p50 %1, p99 %2 (PSS %3 MiB)")
+                          .arg(r.p50, 0, 'f', 2)
+                          .arg(r.p99, 0, 'f', 2)
+                          .arg(r.pss, 0, 'f', 1)
+                    : QStringLiteral("no result");
+    };
+    say(QStringLiteral("frame_update: ratios to 16.7 ms: software %1; %2 %3")
+            .arg(ratios(software), opengl.ok ? opengl.renderer : QStringLiteral("OpenGL"),
+                 ratios(opengl)));
+    // No figure when the software run failed: "nan" never passes for a good one.
+    if (software.ok)
+        std::printf("frame_update: ratio %.2f (goal <= 1.0)\n", software.p99);
+    else
+        std::printf("frame_update: ratio nan (goal <= 1.0)\n");
+    std::fflush(stdout);
+    return 0;
+}

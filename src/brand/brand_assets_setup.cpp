@@ -1,0 +1,23 @@
+#include "brand_assets_setup.h"
+
+#include "di/registry.h"
+#include "fonts_loader.h"
+#include "service_assets.h"
+#include "text_provider.h"
+#include "translate.h"
+#include "translator_service.h"
+
+void setupBrandAssetsDI() {
+    const auto translate = std::make_shared<Translate>();
+    di.registerSingleton<Translate>(translate);
+    di.registerSingleton<TextProvider>(translate);
+    di.registerFactory<TranslatorService>([] { return std::make_shared<TranslatorService>(); });
+    di.registerLazySingleton<ServiceAssets>([] { return std::make_shared<ServiceAssets>(); });
+    di.registerFactory<FontDownloader>([] { return std::make_shared<FontsLoader>(); });
+    // Before any view draws text.
+    registerFallbackFonts();
+}
+
+QString fallbackFontFamily() {
+    return registerFallbackFonts();
+}

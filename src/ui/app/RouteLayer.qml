@@ -1,0 +1,34 @@
+import QtQuick
+import GuestScreen.Ui
+
+// Shows the main navigator's routes above the home screen, newest on top.
+Item {
+    id: layer
+
+    property var pages: ({})
+
+    Connections {
+        target: Navigation
+
+        function onPushed(routeId: int, routeName: string, view: url, properties: var) {
+            const component = Qt.createComponent(view);
+            if (component.status !== Component.Ready) {
+                console.error("Route " + routeName + " failed: " + component.errorString());
+                Navigation.popRoute(routeId);
+                return;
+            }
+            const initial = Object.assign({
+                "routeId": routeId,
+                "objectName": "route_" + routeName
+            }, properties);
+            layer.pages[routeId] = component.createObject(layer, initial);
+        }
+
+        function onPopped(routeId: int) {
+            const page = layer.pages[routeId];
+            delete layer.pages[routeId];
+            if (page)
+                page.close();
+        }
+    }
+}

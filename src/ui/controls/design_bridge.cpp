@@ -1,0 +1,107 @@
+#include "design_bridge.h"
+
+#include "brand_assets_setup.h"
+
+#include <QColor>
+#include <algorithm>
+
+#include "di/registry.h"
+#include "events/app_events.h"
+#include "service_display_scale.h"
+#include "service_tavlen_design.h"
+
+DesignBridge::DesignBridge(QObject* parent) : QObject(parent) {
+    if (di.isRegistered<ToolsEventBus>())
+        _subscription = di.get<ToolsEventBus>()->subscribe<EventDesignUpdate>(
+            [this](const EventDesignUpdate&) { refresh(); });
+    if (di.isRegistered<ServiceTavlenDesign>())
+        _designListener = di.get<ServiceTavlenDesign>()->addDesignListener([this] { refresh(); });
+    if (di.isRegistered<ServiceDisplayScale>()) {
+        _scale = di.get<ServiceDisplayScale>();
+        connect(_scale.get(), &ServiceDisplayScale::changed, this, &DesignBridge::refresh);
+    }
+    refresh();
+}
+
+DesignBridge::~DesignBridge() {
+    if (_subscription) _subscription->unsubscribe();
+    if (_designListener >= 0 && di.isRegistered<ServiceTavlenDesign>())
+        di.get<ServiceTavlenDesign>()->removeDesignListener(_designListener);
+}
+
+DesignBridge* DesignBridge::create(QQmlEngine*, QJSEngine*) {
+    return new DesignBridge;
+}
+
+QString DesignBridge::preset() const {
+    return activePresetName();
+}
+bool DesignBridge::isBasic() const {
+    return ::isBasic();
+}
+bool DesignBridge::isClassic() const {
+    return ::isClassic();
+}
+bool DesignBridge::isModern() const {
+    return ::isModern();
+}
+bool DesignBridge::isDark() const {
+    return ::isDark();
+}
+bool DesignBridge::isLight() const {
+    return ::isLight();
+}
+bool DesignBridge::upperCase() const {
+    return currentDesignConfig().isDefaultUpperCase();
+}
+qreal DesignBridge::dividerSize() const {
+    return ::dividerSize();
+}
+
+QFont DesignBridge::fontFor(const TextStyle& style, double fontScale) {
+    QFont font;
+    QStringList families;
+    if (style.family) families << *style.family;
+    for (const QString& fallback : style.fallbacks)
+        if (!families.contains(fallback)) families << fallback;
+    // The shipped open font draws whatever the brand's fonts lack.
+    if (!families.contains(fallbackFontFamily())) families << fallbackFontFamily();
+    if (!families.isEmpty()) {
+        font.setFamily(families.first());
+        font.setFamilies(families);
+    }
+    const double size = style.size.value_or(14.0) * fontScale;
+    font.setPixelSize(std::max(1, qRound(size)));
+    if (const auto weight = style.variation(QStringLiteral("wght")))
+        font.setWeight(static_cast<QFont::Weight>(qRound(std::clamp(*weight, 100.0, 900.0))));
+    if (style.letterSpacing)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, *style.letterSpacing * fontScale);
+    return font;
+}
+
+void DesignBridge::refresh() {
+    const double fontScale = _scale ? _scale->f() : 1.0;
+    const ActiveDesignValues values = activeDesignValues();
+    _colors.clear();
+    for (const auto& [key, argb] : values.colors) _colors.insert(key, QColor::fromRgba(argb));
+    _fonts.clear();
+    _lineHeights.clear();
+    for (const auto& [key, style] : values.textStyles) {
+        _fonts.insert(key, fontFor(style, fontScale));
+        _lineHeights.insert(key, style.height.value_or(1.0));
+    }
+    const DesignConfig& config = currentDesignConfig();
+    _options.clear();
+    if (config.buttonBorderRadius)
+        _options.insert(QStringLiteral("button_border_radius"), *config.buttonBorderRadius);
+    if (config.roundedCard) _options.insert(QStringLiteral("rounded_card"), *config.roundedCard);
+    const std::pair<const char*, const std::optional<QRgb>*> colorOptions[] = {
+        {"button_primary_text_color", &config.buttonPrimaryTextColor},
+        {"button_secondary_text_color", &config.buttonSecondaryTextColor},
+        {"banner_label_text_color", &config.bannerLabelTextColor},
+        {"preloader_tone", &config.preloaderTone},
+        {"product_list_price_text_color", &config.productListPriceTextColor}};
+    for (const auto& [key, value] : colorOptions)
+        if (*value) _options.insert(QString::fromLatin1(key), QColor::fromRgba(**value));
+    emit changed();
+}

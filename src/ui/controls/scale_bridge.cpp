@@ -1,0 +1,34 @@
+#include "scale_bridge.h"
+
+#include <QWindow>
+
+#include "di/registry.h"
+#include "service_display_scale.h"
+
+ScaleBridge::ScaleBridge(QObject* parent) : QObject(parent) {
+    // Without the registered service the factors stay 1.
+    _scale = di.isRegistered<ServiceDisplayScale>() ? di.get<ServiceDisplayScale>()
+                                                    : std::make_shared<ServiceDisplayScale>();
+    connect(_scale.get(), &ServiceDisplayScale::changed, this, &ScaleBridge::changed);
+}
+
+ScaleBridge* ScaleBridge::create(QQmlEngine*, QJSEngine*) {
+    return new ScaleBridge;
+}
+
+qreal ScaleBridge::w() const {
+    return _scale->w();
+}
+qreal ScaleBridge::h() const {
+    return _scale->h();
+}
+qreal ScaleBridge::f() const {
+    return _scale->f();
+}
+bool ScaleBridge::isWideScreen() const {
+    return _scale->isWideScreen();
+}
+
+void ScaleBridge::init(QWindow* window) {
+    _scale->init(window);
+}

@@ -1,0 +1,148 @@
+#include "home_view_model.h"
+
+#include <QPointer>
+
+#include "async/unhandled.h"
+#include "crash/crash_reporter.h"
+#include "di/registry.h"
+#include "events/app_events.h"
+#include "logging/log.h"
+#include "service/alert_presenter.h"
+#include "service_app_context.h"
+#include "service_auth.h"
+#include "service_payloads.h"
+#include "service_terminals.h"
+
+namespace {
+
+QString sizeText(qreal value) {
+    // Whole sizes still show their fraction, as 1920.0.
+    QString text = QString::number(value, 'g', 12);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+}  // namespace
+
+HomeViewModel::HomeViewModel(QObject* parent) : QObject(parent) {
+    // Log shipping joins here once it exists; debug mode starts off on every start.
+    auto bus = di.get<ToolsEventBus>();
+    _designSubscription =
+        bus->subscribe<EventDesignUpdate>([this](const EventDesignUpdate&) { rebuild(); });
+    _contextSubscription = bus->subscribe<EventAppContextChanged>(
+        [this](const EventAppContextChanged&) { rebuild(); });
+    _serviceModeTimer.setSingleShot(true);
+    _serviceModeTimer.setInterval(serviceModeMs);
+    connect(&_serviceModeTimer, &QTimer::timeout, this, [this] {
+        _serviceMode = false;
+        emit serviceModeChanged();
+    });
+    rebuild();
+}
+
+HomeViewModel::~HomeViewModel() {
+    _designSubscription->unsubscribe();
+    _contextSubscription->unsubscribe();
+}
+
+void HomeViewModel::setViewSize(QSizeF size) {
+    if (size == _viewSize) return;
+    _viewSize = size;
+    emit viewSizeChanged();
+    rebuild();
+}
+
+void HomeViewModel::setWideScreen(bool wide) {
+    if (wide == _isWideScreen) return;
+    _isWideScreen = wide;
+    rebuild();
+}
+
+void HomeViewModel::rebuild() {
+    const auto store = di.get<ServiceAppContext>();
+    const auto& context = store->context();
+    const bool idle =
+        context && context->orderOpened != true && !store->getGreetingPromoImages().isEmpty();
+    if (idle) {
+        _picture = QStringLiteral("idle");
+        _paymentCardShown = false;
+    } else {
+        const Order* order = context && context->order ? &*context->order : nullptr;
+        _picture = QStringLiteral("order");
+        _hasClient = order && order->client.has_value();
+        _hasPromoBar = !store->getPromotions().isEmpty() ||
+                       (order && !order->loyalty.recommendations.isEmpty());
+        logI(QStringLiteral("ScreenParams isWideScreen[") +
+             (_isWideScreen ? QStringLiteral("true") : QStringLiteral("false")) +
+             QStringLiteral("] width[") + sizeText(_viewSize.width()) +
+             QStringLiteral("] height[") + sizeText(_viewSize.height()) + QLatin1Char(']'));
+        _paymentCardShown = context && (context->isPaymentScreen() || (order && order->isPayed()));
+    }
+    emit changed();
+}
+
+void HomeViewModel::start() {
+    if (_started) return;
+    _started = true;
+    runDetached(checkConfig());
+}
+
+void HomeViewModel::onDoubleTap() {
+    _serviceMode = !_serviceMode;
+    _serviceModeTimer.stop();
+    if (_serviceMode) _serviceModeTimer.start();
+    emit serviceModeChanged();
+}
+
+bool HomeViewModel::skipBootstrapErrorIfOperational() {
+    const auto terminals = di.get<ServiceTerminals>();
+    if (!terminals->isOperational()) return false;
+    logI(QStringLiteral("checkConfig: контекст уже обновляется, bootstrap-ошибку пропускаем"));
+    terminals->startSubscriptionTimer();
+    return true;
+}
+
+QCoro::Task<void> HomeViewModel::checkConfig() {
+    const QPointer<HomeViewModel> self(this);
+    if (!di.get<ServicePayloads>()->data()) {
+        // The connect dialog arrives with pairing by code; until then the empty order shows.
+        logI(QStringLiteral("checkConfig: нет данных подключения, ожидается диалог подключения"));
+        co_return;
+    }
+    if (skipBootstrapErrorIfOperational()) co_return;
+
+    QString failedStep;
+    std::exception_ptr failure;
+    const auto auth = di.get<ServiceAuth>();
+    const auto terminals = di.get<ServiceTerminals>();
+    try {
+        if (!auth->isContainsToken()) {
+            failedStep = QStringLiteral("Failed get new token");
+            co_await auth->getNewToken(true);
+            if (!self) co_return;
+        }
+        failedStep = QStringLiteral("Failed connect to terminals");
+        co_await terminals->sendConnect(true, false);
+        failedStep = QStringLiteral("Failed subscribe to updates");
+        co_await terminals->sendSubscribe(false);
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    co_await reportBootstrapFailure(failedStep, failure);
+}
+
+QCoro::Task<void> HomeViewModel::reportBootstrapFailure(QString message, std::exception_ptr error) {
+    const QPointer<HomeViewModel> self(this);
+    const QString text = errorText(error);
+    logE(message, text);
+    di.get<CrashReporter>()->captureException(message, text);
+    if (skipBootstrapErrorIfOperational()) co_return;
+    auto retry = [self] {
+        if (self) runDetached(self->checkConfig());
+    };
+    AlertSpec spec = AlertSpec::errorRetry(text, retry);
+    co_await di.get<AlertPresenter>()->show(std::move(spec), false);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+#include <QObject>
+#include <QSizeF>
+#include <QTimer>
+#include <memory>
+
+class EventBusSubscriber;
+
+// The home screen's decisions: which picture the guest sees, service mode, and the
+// bootstrap (token, connect, subscribe) with its retrying error alert.
+class HomeViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString picture READ picture NOTIFY changed)
+    Q_PROPERTY(bool paymentCardShown READ paymentCardShown NOTIFY changed)
+    Q_PROPERTY(bool hasClient READ hasClient NOTIFY changed)
+    Q_PROPERTY(bool hasPromoBar READ hasPromoBar NOTIFY changed)
+    Q_PROPERTY(bool serviceMode READ serviceMode NOTIFY serviceModeChanged)
+    Q_PROPERTY(QSizeF viewSize READ viewSize WRITE setViewSize NOTIFY viewSizeChanged)
+    Q_PROPERTY(bool isWideScreen READ isWideScreen WRITE setWideScreen NOTIFY changed)
+
+public:
+    static constexpr int serviceModeMs = 5000;
+
+    explicit HomeViewModel(QObject* parent = nullptr);
+    ~HomeViewModel() override;
+
+    // "idle" or "order".
+    QString picture() const { return _picture; }
+    bool paymentCardShown() const { return _paymentCardShown; }
+    bool hasClient() const { return _hasClient; }
+    bool hasPromoBar() const { return _hasPromoBar; }
+    bool serviceMode() const { return _serviceMode; }
+    QSizeF viewSize() const { return _viewSize; }
+    void setViewSize(QSizeF size);
+    bool isWideScreen() const { return _isWideScreen; }
+    void setWideScreen(bool wide);
+
+    // Runs the bootstrap once; the view calls it after its first frame.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void onDoubleTap();
+
+    QCoro::Task<void> checkConfig();
+    bool skipBootstrapErrorIfOperational();
+
+signals:
+    void changed();
+    void serviceModeChanged();
+    void viewSizeChanged();
+
+private:
+    void rebuild();
+    QCoro::Task<void> reportBootstrapFailure(QString message, std::exception_ptr error);
+
+    QString _picture = QStringLiteral("order");
+    bool _paymentCardShown = false;
+    bool _hasClient = false;
+    bool _hasPromoBar = false;
+    bool _serviceMode = false;
+    bool _isWideScreen = true;
+    bool _started = false;
+    QSizeF _viewSize;
+    QTimer _serviceModeTimer;
+    std::shared_ptr<EventBusSubscriber> _designSubscription;
+    std::shared_ptr<EventBusSubscriber> _contextSubscription;
+};

@@ -1,0 +1,235 @@
+#include "order_lines_model.h"
+
+#include <QRegularExpression>
+
+#include "tools_mapper_decimal.h"
+
+namespace {
+
+bool isOne(const Decimal& value) {
+    return value == Decimal::fromInteger(1);
+}
+
+}  // namespace
+
+OrderLinesModel::OrderLinesModel(QObject* parent) : QAbstractListModel(parent) {}
+
+int OrderLinesModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(_rows.size());
+}
+
+QVariant OrderLinesModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Row& row = _rows.at(index.row());
+    switch (role) {
+        case NameRole:
+            return row.name;
+        case QuantityTextRole:
+            return row.quantityText;
+        case PriceTextRole:
+            return row.priceText;
+        case TwoProductsRole:
+            return row.twoProducts;
+        case ModifiersRole:
+            return row.modifiers;
+        case ProductsRole:
+            return row.products;
+        case HasModifiersRole:
+            return !row.modifiers.isEmpty();
+        case IsFirstRole:
+            return row.isFirst;
+        case IsLastRole:
+            return row.isLast;
+        case DividerAfterRole:
+            return !row.isLast;
+        default:
+            return {};
+    }
+}
+
+QHash<int, QByteArray> OrderLinesModel::roleNames() const {
+    return {
+        {NameRole, "name"},
+        {QuantityTextRole, "quantityText"},
+        {PriceTextRole, "priceText"},
+        {TwoProductsRole, "twoProducts"},
+        {ModifiersRole, "modifiers"},
+        {ProductsRole, "products"},
+        {HasModifiersRole, "hasModifiers"},
+        {IsFirstRole, "isFirst"},
+        {IsLastRole, "isLast"},
+        {DividerAfterRole, "dividerAfter"},
+    };
+}
+
+QString OrderLinesModel::productName(const QString& name) {
+    // A removed bracketed part leaves one blank, so the words around it stay apart.
+    static const QRegularExpression brackets(QStringLiteral("(\\s*\\[[^\\]]*\\]\\s*)+"));
+    QString result = name;
+    result.replace(brackets, QStringLiteral(" "));
+    return result.trimmed();
+}
+
+QString OrderLinesModel::casedName(const QString& name) const {
+    return _upperCase ? name.toUpper() : name;
+}
+
+QVariantList OrderLinesModel::makeModifiers(const QList<ModifierItem>& modifiers) const {
+    QVariantList list;
+    for (const ModifierItem& modifier : modifiers) {
+        const bool hasPrice = modifier.quantity.sign() > 0;
+        const bool charged = modifier.cost.sign() > 0;
+        const QString cost = ToolsMapperDecimal::roundPrice_optionalDot(modifier.cost);
+        list.append(QVariantMap{
+            {QStringLiteral("name"), casedName(modifier.name)},
+            {QStringLiteral("hasPrice"), hasPrice},
+            {QStringLiteral("quantityText"),
+             hasPrice ? ToolsMapperDecimal::roundPrice_optionalDot(modifier.quantity) : QString()},
+            {QStringLiteral("priceText"),
+             hasPrice ? (charged ? QStringLiteral("+ ") + cost : cost) : QString()},
+            {QStringLiteral("priceColorKey"), _preset == DesignPreset::basic || !charged
+                                                  ? QStringLiteral("dark_1")
+                                                  : QStringLiteral("tertiary")},
+        });
+    }
+    return list;
+}
+
+QVariantMap OrderLinesModel::makeProduct(const ProductItem& product) const {
+    return {
+        {QStringLiteral("name"), casedName(productName(product.name))},
+        {QStringLiteral("quantityText"),
+         isOne(product.quantity) ? QString()
+                                 : ToolsMapperDecimal::roundPrice_optionalDot(product.quantity)},
+        {QStringLiteral("priceText"), ToolsMapperDecimal::roundPrice_optionalDot(product.cost)},
+        {QStringLiteral("modifiers"), makeModifiers(product.modifiers)},
+    };
+}
+
+OrderLinesModel::Row OrderLinesModel::makeRow(const OrderItem& item, int index, int count) const {
+    Row row;
+    row.isFirst = index == 0;
+    row.isLast = index == count - 1;
+    row.twoProducts = item.secondary && !item.secondary->isEmpty();
+    row.name = casedName(productName(item.primary.name));
+    if (row.twoProducts) {
+        // The first row names the dish; both halves follow with their own figures.
+        row.modifiers = makeModifiers(item.modifiers);
+        row.products = {makeProduct(item.primary), makeProduct(*item.secondary)};
+        return row;
+    }
+    const QVariantMap product = makeProduct(item.primary);
+    row.quantityText = product.value(QStringLiteral("quantityText")).toString();
+    row.priceText = product.value(QStringLiteral("priceText")).toString();
+    row.modifiers = makeModifiers(item.modifiers + item.primary.modifiers);
+    return row;
+}
+
+void OrderLinesModel::setItems(const QList<OrderItem>& items) {
+    _items = items;
+    rebuild();
+}
+
+void OrderLinesModel::setPresentation(DesignPreset preset, bool upperCase,
+                                      const QString& currencySign) {
+    if (preset == _preset && upperCase == _upperCase && currencySign == _currencySign) return;
+    _preset = preset;
+    _upperCase = upperCase;
+    _currencySign = currencySign;
+    emit presentationChanged();
+    rebuild();
+}
+
+void OrderLinesModel::rebuild() {
+    const int count = int(_items.size());
+    QList<Row> rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i) rows.append(makeRow(_items.at(i), i, count));
+
+    // Only the stretch between the unchanged head and the unchanged tail is touched.
+    const int oldCount = int(_rows.size());
+    int head = 0;
+    while (head < oldCount && head < count && _rows.at(head) == rows.at(head)) ++head;
+    int tail = 0;
+    while (tail < oldCount - head && tail < count - head &&
+           _rows.at(oldCount - 1 - tail) == rows.at(count - 1 - tail))
+        ++tail;
+    const int oldMiddle = oldCount - head - tail;
+    const int newMiddle = count - head - tail;
+    const int replaced = qMin(oldMiddle, newMiddle);
+
+    for (int i = 0; i < replaced; ++i) _rows[head + i] = rows.at(head + i);
+    if (replaced > 0) emit dataChanged(index(head), index(head + replaced - 1));
+    if (newMiddle > oldMiddle) {
+        beginInsertRows({}, head + replaced, head + newMiddle - 1);
+        for (int i = replaced; i < newMiddle; ++i) _rows.insert(head + i, rows.at(head + i));
+        endInsertRows();
+    } else if (oldMiddle > newMiddle) {
+        beginRemoveRows({}, head + replaced, head + oldMiddle - 1);
+        _rows.remove(head + replaced, oldMiddle - newMiddle);
+        endRemoveRows();
+    }
+    if (oldCount != count) emit countChanged();
+    updatePriceTexts();
+}
+
+void OrderLinesModel::updatePriceTexts() {
+    const QString currency = currencyText();
+    QStringList texts;
+    const auto add = [&](const QString& price) {
+        const QString text = price + currency;
+        if (!texts.contains(text)) texts.append(text);
+    };
+    const auto addModifiers = [&](const QVariantList& modifiers) {
+        for (const QVariant& each : modifiers) {
+            const QVariantMap modifier = each.toMap();
+            if (modifier.value(QStringLiteral("hasPrice")).toBool())
+                add(modifier.value(QStringLiteral("priceText")).toString());
+        }
+    };
+    for (const Row& row : _rows) {
+        if (!row.twoProducts) add(row.priceText);
+        addModifiers(row.modifiers);
+        for (const QVariant& each : row.products) {
+            const QVariantMap product = each.toMap();
+            add(product.value(QStringLiteral("priceText")).toString());
+            addModifiers(product.value(QStringLiteral("modifiers")).toList());
+        }
+    }
+    QString widest;
+    for (const QString& text : texts)
+        if (text.size() > widest.size()) widest = text;
+    if (texts == _priceTexts && widest == _widestPriceText) return;
+    _priceTexts = texts;
+    _widestPriceText = widest;
+    emit priceTextsChanged();
+}
+
+QString OrderLinesModel::currencyText() const {
+    return ToolsMapperDecimal::currencySuffix(_currencySign, _upperCase);
+}
+
+QString OrderLinesModel::textColorKey() const {
+    return presetKey(_preset, "basic_3", "basic_1", "basic_3");
+}
+
+QString OrderLinesModel::figureStyleKey() const {
+    return presetKey(_preset, "g_small_2", "small_2", "small_2");
+}
+
+QString OrderLinesModel::modifiersTitleStyleKey() const {
+    return presetKey(_preset, "g_small_2", "small", "small");
+}
+
+QString OrderLinesModel::modifiersTitleColorKey() const {
+    return presetKey(_preset, "dark_1", "dark_1", "basic_3");
+}
+
+QString OrderLinesModel::modifiersDividerColorKey() const {
+    return presetKey(_preset, "basic_2", "secondary", "basic_3");
+}
+
+qreal OrderLinesModel::modifiersDividerThickness() const {
+    return presetPick(_preset, 1.0, 1.5, 1.0);
+}

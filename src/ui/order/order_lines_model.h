@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QQmlEngine>
+#include <QStringList>
+#include <QVariantList>
+
+#include "design_preset.h"
+#include "models/app_context.h"
+
+// The lines of the open order, one row per order line, ready to draw. A new context
+// changes only the rows that differ: a line added at the end is one inserted row.
+//
+// Roles: name, quantityText ("" when the quantity is exactly 1), priceText, twoProducts,
+// modifiers (list of {name, quantityText, priceText, hasPrice, priceColorKey}; for a
+// simple line the line's and the product's own), products (two-product lines: list of
+// {name, quantityText, priceText, modifiers}), hasModifiers, isFirst, isLast, dividerAfter.
+// Every price cell is followed by `currencyText`; all price cells share a column as wide
+// as the widest of `priceTexts` (`widestPriceText` is the longest, 70 w at least).
+class OrderLinesModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by OrderViewModel")
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+    Q_PROPERTY(QString currencyText READ currencyText NOTIFY presentationChanged)
+    Q_PROPERTY(QString widestPriceText READ widestPriceText NOTIFY priceTextsChanged)
+    Q_PROPERTY(QStringList priceTexts READ priceTexts NOTIFY priceTextsChanged)
+    // Style and colour keys, per preset, resolved in QML through Design.fonts / Design.colors.
+    Q_PROPERTY(QString nameStyleKey READ nameStyleKey CONSTANT)
+    Q_PROPERTY(QString textColorKey READ textColorKey NOTIFY presentationChanged)
+    Q_PROPERTY(QString figureStyleKey READ figureStyleKey NOTIFY presentationChanged)
+    Q_PROPERTY(QString modifiersTitleKey READ modifiersTitleKey CONSTANT)
+    Q_PROPERTY(
+        QString modifiersTitleStyleKey READ modifiersTitleStyleKey NOTIFY presentationChanged)
+    Q_PROPERTY(
+        QString modifiersTitleColorKey READ modifiersTitleColorKey NOTIFY presentationChanged)
+    Q_PROPERTY(
+        QString modifiersDividerColorKey READ modifiersDividerColorKey NOTIFY presentationChanged)
+    Q_PROPERTY(
+        qreal modifiersDividerThickness READ modifiersDividerThickness NOTIFY presentationChanged)
+
+public:
+    enum Role {
+        NameRole = Qt::UserRole + 1,
+        QuantityTextRole,
+        PriceTextRole,
+        TwoProductsRole,
+        ModifiersRole,
+        ProductsRole,
+        HasModifiersRole,
+        IsFirstRole,
+        IsLastRole,
+        DividerAfterRole,
+    };
+    Q_ENUM(Role)
+
+    struct Row {
+        QString name, quantityText, priceText;
+        bool twoProducts = false;
+        QVariantList modifiers, products;
+        bool isFirst = false, isLast = false;
+        bool operator==(const Row&) const = default;
+    };
+
+    explicit OrderLinesModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void setItems(const QList<OrderItem>& items);
+    void setPresentation(DesignPreset preset, bool upperCase, const QString& currencySign);
+
+    const Row& row(int index) const { return _rows.at(index); }
+    QString currencyText() const;
+    QString widestPriceText() const { return _widestPriceText; }
+    QStringList priceTexts() const { return _priceTexts; }
+    QString nameStyleKey() const { return QStringLiteral("small_2"); }
+    QString textColorKey() const;
+    QString figureStyleKey() const;
+    QString modifiersTitleKey() const { return QStringLiteral("orderModifiersTitle"); }
+    QString modifiersTitleStyleKey() const;
+    QString modifiersTitleColorKey() const;
+    QString modifiersDividerColorKey() const;
+    qreal modifiersDividerThickness() const;
+
+    // The dish name without its bracketed parts: "Pizza [30 cm] Margherita" → "Pizza Margherita".
+    static QString productName(const QString& name);
+
+signals:
+    void countChanged();
+    void presentationChanged();
+    void priceTextsChanged();
+
+private:
+    Row makeRow(const OrderItem& item, int index, int count) const;
+    QVariantMap makeProduct(const ProductItem& product) const;
+    QVariantList makeModifiers(const QList<ModifierItem>& modifiers) const;
+    QString casedName(const QString& name) const;
+    void rebuild();
+    void updatePriceTexts();
+
+    QList<OrderItem> _items;
+    QList<Row> _rows;
+    DesignPreset _preset = DesignPreset::basic;
+    bool _upperCase = false;
+    QString _currencySign;
+    QString _widestPriceText;
+    QStringList _priceTexts;
+};

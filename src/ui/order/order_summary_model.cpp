@@ -1,0 +1,85 @@
+#include "order_summary_model.h"
+
+#include "tools_mapper.h"
+#include "tools_mapper_decimal.h"
+
+OrderSummaryModel::OrderSummaryModel(QObject* parent) : QObject(parent) {}
+
+Decimal OrderSummaryModel::totalToPay(const Order& order, RoundingRule rule) {
+    const Decimal points =
+        Decimal::fromDouble(order.loyalty.orderPointsSpent).value_or(Decimal()).withScale(2);
+    return ToolsMapperDecimal::roundByRule(order.getTotalPrice() - order.discountAmount - points,
+                                           rule);
+}
+
+void OrderSummaryModel::update(const Order& order, RoundingRule rule, DesignPreset preset,
+                               bool dark, bool upperCase, const QString& currencySign) {
+    _preset = preset;
+    _dark = dark;
+    _currencyText = ToolsMapperDecimal::currencySuffix(currencySign, upperCase);
+    _amountText = ToolsMapperDecimal::roundPrice_optionalDot(order.getTotalPrice());
+    _discount = order.discountAmount;
+    _pointsSpent = order.loyalty.orderPointsSpent;
+    _total = totalToPay(order, rule);
+    emit changed();
+}
+
+QString OrderSummaryModel::labelColorKey() const {
+    return presetKey(_preset, "plain_2", "basic_3", "basic_1");
+}
+
+QString OrderSummaryModel::dividerColorKey() const {
+    return presetKey(_preset, "basic_2", "secondary", _dark ? "basic_1" : "basic_3");
+}
+
+QString OrderSummaryModel::amountColorKey() const {
+    return presetKey(_preset, "basic_3", "basic_1", "basic_1");
+}
+
+QString OrderSummaryModel::positiveColorKey() const {
+    return presetKey(_preset, "green", "secondary", _dark ? "basic_1" : "secondary");
+}
+
+QString OrderSummaryModel::zeroColorKey() const {
+    return presetKey(_preset, "basic_2", "basic_3", _dark ? "basic_1" : "dark_1");
+}
+
+int OrderSummaryModel::discountDecimals() const {
+    return ToolsMapperDecimal::decimalPlaces(_discount);
+}
+
+QString OrderSummaryModel::discountPrefix() const {
+    return _discount.sign() > 0 ? QStringLiteral("\u2014") : QString();
+}
+
+QString OrderSummaryModel::discountText() const {
+    return ToolsMapperDecimal::fixed(_discount, discountDecimals());
+}
+
+QString OrderSummaryModel::discountColorKey() const {
+    return _discount.sign() > 0 ? positiveColorKey() : zeroColorKey();
+}
+
+QString OrderSummaryModel::discountCurrencyColorKey() const {
+    return _discount.sign() > 0 ? labelColorKey() : zeroColorKey();
+}
+
+QString OrderSummaryModel::pointsText() const {
+    return ToolsMapper::roundPrice_optionalDot(_pointsSpent);
+}
+
+QString OrderSummaryModel::pointsColorKey() const {
+    return _pointsSpent > 0 ? positiveColorKey() : zeroColorKey();
+}
+
+int OrderSummaryModel::totalDecimals() const {
+    return ToolsMapperDecimal::decimalPlaces(_total);
+}
+
+QString OrderSummaryModel::totalText() const {
+    return ToolsMapperDecimal::fixed(_total, totalDecimals());
+}
+
+QString OrderSummaryModel::totalColorKey() const {
+    return presetKey(_preset, "plain_2", "secondary", _dark ? "basic_1" : "secondary");
+}

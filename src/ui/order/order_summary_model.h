@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+
+#include "design_preset.h"
+#include "models/app_context.h"
+
+// What WidgetOrderSummary draws: the exact amount, the discount, the points spent and
+// the total to pay under the context's rounding rule, with their colour keys.
+// The counters animate `discountValue` / `totalValue` with `discountDecimals` /
+// `totalDecimals` (frames through Formats.counterText) and settle on the exact
+// `discountText` / `totalText`.
+class OrderSummaryModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by OrderViewModel")
+    Q_PROPERTY(QString labelStyleKey READ labelStyleKey CONSTANT)
+    Q_PROPERTY(QString totalLabelStyleKey READ totalLabelStyleKey CONSTANT)
+    Q_PROPERTY(QString totalStyleKey READ totalStyleKey CONSTANT)
+    Q_PROPERTY(QString labelColorKey READ labelColorKey NOTIFY changed)
+    Q_PROPERTY(QString dividerColorKey READ dividerColorKey NOTIFY changed)
+    Q_PROPERTY(QString currencyText READ currencyText NOTIFY changed)
+    Q_PROPERTY(QString amountText READ amountText NOTIFY changed)
+    Q_PROPERTY(QString amountColorKey READ amountColorKey NOTIFY changed)
+    Q_PROPERTY(double discountValue READ discountValue NOTIFY changed)
+    Q_PROPERTY(int discountDecimals READ discountDecimals NOTIFY changed)
+    Q_PROPERTY(QString discountPrefix READ discountPrefix NOTIFY changed)
+    Q_PROPERTY(QString discountText READ discountText NOTIFY changed)
+    Q_PROPERTY(QString discountColorKey READ discountColorKey NOTIFY changed)
+    Q_PROPERTY(QString discountCurrencyColorKey READ discountCurrencyColorKey NOTIFY changed)
+    Q_PROPERTY(QString pointsText READ pointsText NOTIFY changed)
+    Q_PROPERTY(QString pointsColorKey READ pointsColorKey NOTIFY changed)
+    Q_PROPERTY(double totalValue READ totalValue NOTIFY changed)
+    Q_PROPERTY(int totalDecimals READ totalDecimals NOTIFY changed)
+    Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
+    Q_PROPERTY(QString totalColorKey READ totalColorKey NOTIFY changed)
+
+public:
+    explicit OrderSummaryModel(QObject* parent = nullptr);
+
+    void update(const Order& order, RoundingRule rule, DesignPreset preset, bool dark,
+                bool upperCase, const QString& currencySign);
+
+    // The total to pay: lines minus discount minus points spent, rounded by the rule.
+    static Decimal totalToPay(const Order& order, RoundingRule rule);
+
+    QString labelStyleKey() const { return QStringLiteral("small_2"); }
+    QString totalLabelStyleKey() const { return QStringLiteral("medium"); }
+    QString totalStyleKey() const { return QStringLiteral("basic"); }
+    QString labelColorKey() const;
+    QString dividerColorKey() const;
+    QString currencyText() const { return _currencyText; }
+    QString amountText() const { return _amountText; }
+    QString amountColorKey() const;
+    double discountValue() const { return _discount.toDouble(); }
+    int discountDecimals() const;
+    QString discountPrefix() const;
+    QString discountText() const;
+    QString discountColorKey() const;
+    QString discountCurrencyColorKey() const;
+    QString pointsText() const;
+    QString pointsColorKey() const;
+    double totalValue() const { return _total.toDouble(); }
+    int totalDecimals() const;
+    QString totalText() const;
+    QString totalColorKey() const;
+
+    QString positiveColorKey() const;
+    QString zeroColorKey() const;
+
+signals:
+    void changed();
+
+private:
+    DesignPreset _preset = DesignPreset::basic;
+    bool _dark = false;
+    QString _currencyText;
+    QString _amountText = QStringLiteral("0");
+    Decimal _discount, _total;
+    double _pointsSpent = 0.0;
+};

@@ -1,0 +1,108 @@
+#include "order_view_model.h"
+
+#include "config.h"
+#include "context_watcher.h"
+#include "di/registry.h"
+#include "order_lines_model.h"
+#include "order_summary_model.h"
+
+OrderViewModel::OrderViewModel(QObject* parent)
+    : QObject(parent), _lines(new OrderLinesModel(this)), _summary(new OrderSummaryModel(this)) {
+    if (di.isRegistered<Config>()) _currencySign = di.get<Config>()->currencySign();
+    _watcher = std::make_unique<ContextWatcher>([this] { refresh(); });
+    refresh();
+}
+
+OrderViewModel::~OrderViewModel() = default;
+
+void OrderViewModel::setPreset(const QString& preset) {
+    if (preset == _presetName) return;
+    _presetName = preset;
+    _preset = designPresetFromName(preset);
+    apply();
+    emit presentationChanged();
+}
+
+void OrderViewModel::setDark(bool dark) {
+    if (dark == _dark) return;
+    _dark = dark;
+    apply();
+    emit presentationChanged();
+}
+
+void OrderViewModel::setUpperCase(bool upperCase) {
+    if (upperCase == _upperCase) return;
+    _upperCase = upperCase;
+    apply();
+    emit presentationChanged();
+}
+
+void OrderViewModel::setCurrencySign(const QString& sign) {
+    if (sign == _currencySign) return;
+    _currencySign = sign;
+    apply();
+    emit presentationChanged();
+}
+
+void OrderViewModel::refresh() {
+    const auto& context = ContextWatcher::current();
+    // Without a context or an order the pane shows an empty order, never fails.
+    _order = context && context->order ? *context->order : Order();
+    _rule = context ? context->roundingRule : RoundingRule::down;
+    apply();
+    emit contextApplied();
+}
+
+void OrderViewModel::apply() {
+    _lines->setPresentation(_preset, _upperCase, _currencySign);
+    _lines->setItems(_order.orderItems);
+    _summary->update(_order, _rule, _preset, _dark, _upperCase, _currencySign);
+    emit changed();
+}
+
+QString OrderViewModel::titleSuffix() const {
+    return _order.number ? QLatin1Char(' ') + *_order.number : QString();
+}
+
+bool OrderViewModel::bonusesVisible() const {
+    return _order.loyalty.loyaltyEnabled && _order.loyalty.bonusEarnEnabled;
+}
+
+QString OrderViewModel::boxFigureStyleKey() const {
+    return presetKey(_preset, "basic", "title", "basic");
+}
+
+QString OrderViewModel::promotionsBackgroundKey() const {
+    return promotionsApplied() > 0 ? presetKey(_preset, "general", "general", "plain_1")
+                                   : presetKey(_preset, "basic_2", "superdark", "dark_1");
+}
+
+QString OrderViewModel::promotionsTextColorKey() const {
+    return promotionsApplied() > 0 ? presetKey(_preset, "basic_3", "basic_3", "basic_1")
+                                   : presetKey(_preset, "basic_1", "basic_1", "basic_3");
+}
+
+QString OrderViewModel::bonusesTitleKey() const {
+    return _order.client ? QStringLiteral("orderFutureBonuses")
+                         : QStringLiteral("orderFutureBonusesAnonym");
+}
+
+QString OrderViewModel::bonusesPrefix() const {
+    return pointsEarned() >= 1 ? QStringLiteral("+ ") : QString();
+}
+
+QString OrderViewModel::bonusesBackgroundKey() const {
+    return pointsEarned() > 0 ? presetKey(_preset, "secondary", "general", "secondary")
+                              : presetKey(_preset, "basic_2", "superdark", "dark_1");
+}
+
+QString OrderViewModel::bonusesTextColorOption() const {
+    return pointsEarned() > 0 ? QStringLiteral("button_secondary_text_color") : QString();
+}
+
+QString OrderViewModel::bonusesTextColorKey() const {
+    // Classic "dark_1" vanishes on its light "general" ground and modern "secondary"
+    // on "secondary": both draw the preset's text colour for that ground instead.
+    return pointsEarned() > 0 ? presetKey(_preset, "basic_3", "basic_3", "basic_3")
+                              : QStringLiteral("plain_1");
+}

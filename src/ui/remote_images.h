@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QQmlNetworkAccessManagerFactory>
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+class QQmlEngine;
+class QNetworkDiskCache;
+
+// Pictures come only from http and https addresses; anything else (file:, qrc:, data:,
+// relative paths, ftp:) counts as a missing picture.
+bool isRemoteImageUrl(const QUrl& url);
+bool isRemoteImageUrl(const QString& url);
+// The address when it may be loaded, else an empty URL (the view shows its placeholder).
+QUrl remoteImageUrl(const QString& url);
+
+// Network managers of the QML engine: every manager, on whatever loader thread the
+// engine creates it, stores responses in one persistent disk cache under the app cache
+// folder, and refuses requests of any scheme but http and https.
+class RemoteImagesFactory : public QQmlNetworkAccessManagerFactory {
+public:
+    explicit RemoteImagesFactory(QString cacheDirectory);
+    ~RemoteImagesFactory() override;
+
+    QNetworkAccessManager* create(QObject* parent) override;
+    QString cacheDirectory() const { return _cacheDirectory; }
+
+    static constexpr qint64 maximumCacheSize = 256 * 1024 * 1024;
+
+    struct Shared;
+
+private:
+    QString _cacheDirectory;
+    std::shared_ptr<Shared> _shared;
+};
+
+// Installs the factory on the engine (owned by the engine's lifetime); the cache lives in
+// `cacheDirectory`, by default "<app cache folder>/images".
+void installRemoteImages(QQmlEngine& engine, const QString& cacheDirectory = {});

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QVariant>
+
+#include "service/alert_state.h"
+#include "tools/error_alert_presenter.h"
+
+// Shows alerts in the general dialog frame as "alert" routes of the main navigator.
+class AlertPresenter : public ErrorAlertPresenter {
+public:
+    static inline const QString routeName = QStringLiteral("alert");
+
+    // Completes with the dialog's result once it closes.
+    QCoro::Task<QVariant> show(AlertSpec spec, bool isCancelable = true);
+    void showErrorAlert(const QString& title, const QString& debugMessage) override;
+
+    // The frame and its content, shared with the other service dialogs.
+    static QUrl dialogFrameUrl();
+};

@@ -1,0 +1,107 @@
+#include "alert_state.h"
+
+#include "di/registry.h"
+#include "events/app_events.h"
+#include "service_terminals.h"
+#include "text_provider.h"
+#include "tools/tools_navigator.h"
+
+AlertSpec AlertSpec::errorRetry(const QString& message, std::function<void()> retry) {
+    AlertSpec spec;
+    spec.title = appText(QStringLiteral("errorUnknown"), QStringLiteral("Что-то пошло не так"));
+    spec.buttonText = appText(QStringLiteral("alertRepeat"), QStringLiteral("Повторить"));
+    spec.isError = true;
+    spec.debugMessage = message;
+    spec.onButtonTap = std::move(retry);
+    spec.autoTapButtonAfterMs = 10000;
+    return spec;
+}
+
+AlertState::AlertState(AlertSpec spec, QObject* parent) : QObject(parent), _spec(std::move(spec)) {
+    if (_spec.autoTapButtonAfterMs) {
+        _contextSubscription = di.get<ToolsEventBus>()->subscribe<EventAppContextChanged>(
+            [this](const EventAppContextChanged&) { dismissIfOperational(); });
+    }
+    _autoTapTimer.setInterval(1000);
+    connect(&_autoTapTimer, &QTimer::timeout, this, &AlertState::onTick);
+    startAutoTapTimer();
+}
+
+AlertState::~AlertState() {
+    if (_contextSubscription) _contextSubscription->unsubscribe();
+}
+
+QString AlertState::buttonText() const {
+    return _spec.buttonText.value_or(
+        appText(QStringLiteral("alertAccept"), QStringLiteral("Понятно")));
+}
+
+QString AlertState::countdownText() const {
+    return _remainingSeconds ? formatAutoTapCountdown(*_remainingSeconds) : QString();
+}
+
+QString AlertState::formatAutoTapCountdown(int seconds) {
+    return QString::number(seconds / 60) + QLatin1Char(':') +
+           QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+void AlertState::startAutoTapTimer() {
+    if (!_spec.autoTapButtonAfterMs) return;
+    _remainingSeconds = *_spec.autoTapButtonAfterMs / 1000;
+    emit countdownChanged();
+    _autoTapTimer.start();
+}
+
+void AlertState::onTick() {
+    if (!_shown || !_remainingSeconds) {
+        _autoTapTimer.stop();
+        return;
+    }
+    const int next = *_remainingSeconds - 1;
+    if (next <= 0) {
+        _autoTapTimer.stop();
+        onButtonTap();
+        return;
+    }
+    _remainingSeconds = next;
+    emit countdownChanged();
+}
+
+void AlertState::stopCountdown() {
+    _autoTapTimer.stop();
+    if (_remainingSeconds) {
+        _remainingSeconds.reset();
+        emit countdownChanged();
+    }
+}
+
+void AlertState::closeRoute(const QVariant& result) {
+    if (!_shown) return;
+    _shown = false;
+    di.get<ToolsNavigator>()->popRoute(_routeId, result);
+}
+
+void AlertState::onButtonTap() {
+    if (!_shown) return;
+    stopCountdown();
+    // Closing may end this object's life; keep the action first.
+    const auto action = _spec.onButtonTap;
+    closeRoute(_spec.onButtonTapResult ? QVariant(*_spec.onButtonTapResult) : QVariant());
+    if (action) action();
+}
+
+void AlertState::onSecondaryButtonClicked() {
+    closeRoute({});
+}
+
+void AlertState::onClosed() {
+    _shown = false;
+    stopCountdown();
+}
+
+void AlertState::dismissIfOperational() {
+    if (!_shown || !_spec.autoTapButtonAfterMs) return;
+    if (!di.get<ServiceTerminals>()->isOperational()) return;
+    stopCountdown();
+    closeRoute({});
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <QJsonDocument>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "brand_setup.h"
+#include "common/test_support.h"
+#include "di/registry.h"
+#include "events/tools_event_bus.h"
+#include "service_display_scale.h"
+#include "service_tavlen_build_config.h"
+#include "service_tavlen_design.h"
+#include "storage/tools_storage.h"
+
+// The brand services over an in-memory store, a capturing log and a temporary asset root.
+class BrandServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        capture = resetRegistryWithCapturingLogger();
+        di.registerSingleton<ToolsEventBus>(std::make_shared<ToolsEventBus>());
+        auto storage =
+            std::make_shared<ToolsStorage>(std::make_shared<MemorySecretStore>(), [this] {
+                return std::make_unique<QSettings>(folder.filePath("prefs.ini"),
+                                                   QSettings::IniFormat);
+            });
+        syncWait(storage->init());
+        di.registerSingleton<ToolsStorage>(storage);
+        setupBrandDI();
+        di.registerSingleton<ServiceTavlenBuildConfig>(
+            std::make_shared<ServiceTavlenBuildConfig>(folder.path()));
+    }
+    void TearDown() override { di.reset(); }
+
+    static QJsonObject parse(const QByteArray& json) {
+        return QJsonDocument::fromJson(json).object();
+    }
+    std::shared_ptr<ServiceTavlenDesign> design() { return di.get<ServiceTavlenDesign>(); }
+    std::shared_ptr<ServiceTavlenBuildConfig> buildConfig() {
+        return di.get<ServiceTavlenBuildConfig>();
+    }
+    // A build configuration whose general design is the given JSON.
+    void setDesign(const QByteArray& designJson) {
+        BuildConfig config;
+        config.generalConfig.config = DesignConfig::fromJson(parse(designJson));
+        buildConfig()->setBuildConfig(config);
+    }
+    void writeAsset(const QByteArray& content) {
+        QDir(folder.path()).mkpath("assets");
+        QFile file(folder.filePath("assets/build_config.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    // Level label onward, without the time stamp.
+    QStringList lines() const {
+        QStringList result;
+        for (const QString& line : capture->lines) result << line.section(QLatin1Char(' '), 2);
+        return result;
+    }
+    QString allText() const { return capture->lines.join('\n'); }
+
+    QTemporaryDir folder;
+    std::shared_ptr<CapturingOutput> capture;
+};

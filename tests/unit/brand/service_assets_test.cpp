@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "asset_bundle.h"
+#include "common/test_support.h"
+#include "controls/assets_bridge.h"
+#include "di/registry.h"
+#include "events/app_events.h"
+#include "service_assets.h"
+#include "service_tavlen_build_config.h"
+#include "service_tavlen_design.h"
+
+namespace {
+
+class BrandAssetsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        capture = resetRegistryWithCapturingLogger();
+        ASSERT_TRUE(dir.isValid());
+        bundle = std::make_shared<AssetBundle>(dir.path());
+        di.registerSingleton<AssetBundle>(bundle);
+        di.registerSingleton<ToolsEventBus>(std::make_shared<ToolsEventBus>());
+        di.registerSingleton<ServiceTavlenDesign>(std::make_shared<ServiceTavlenDesign>());
+        di.registerSingleton<ServiceTavlenBuildConfig>(
+            std::make_shared<ServiceTavlenBuildConfig>());
+        // Font registration runs beside init and reads the manifest.
+        writeAsset("FontManifest.json", "[]");
+        setDesign({});
+    }
+    void TearDown() override { di.reset(); }
+
+    void writeAsset(const QString& path, const QByteArray& bytes) {
+        QDir(dir.path()).mkpath(QFileInfo(path).path());
+        QFile file(dir.filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    static void setDesign(const QJsonObject& design) {
+        di.get<ServiceTavlenBuildConfig>()->setBuildConfig(BuildConfig::fromJson(
+            QJsonObject{{"general_config", QJsonObject{{"config", design}}}}));
+    }
+    std::shared_ptr<ServiceAssets> started() {
+        auto assets = std::make_shared<ServiceAssets>(bundle);
+        di.registerSingleton<ServiceAssets>(assets);
+        syncWait(assets->init());
+        return assets;
+    }
+    // Level, caller and text, without the time stamp.
+    QStringList lines() const {
+        QStringList result;
+        for (const QString& line : capture->lines) result << line.section(QLatin1Char(' '), 2);
+        return result;
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<AssetBundle> bundle;
+    std::shared_ptr<CapturingOutput> capture;
+};
+
+TEST_F(BrandAssetsTest, ExistsByPathAndByName) {
+    writeAsset("assets/build_assets.json",
+               R"({"logo": "assets/images/logo.png", "ghost": "assets/images/ghost.png"})");
+    writeAsset("assets/images/logo.png", "png");
+    auto assets = started();
+
+    const QList<std::pair<QString, bool>> cases{
+        {"assets/images/logo.png", true},
+        {"logo", true},
+        {"assets/images/ghost.png", false},
+        {"ghost", false},
+        {"unknown", false},
+        {"fake", false},
+    };
+    for (const auto& [key, exists] : cases)
+        EXPECT_EQ(assets->isAssetExists(key), exists) << key.toStdString();
+
+    const QStringList log = lines();
+    EXPECT_TRUE(
+        log.contains("[I] [ServiceAssets._loadAsset] Попытка загрузить файл: "
+                     "assets/images/logo.png"));
+    EXPECT_TRUE(
+        log.contains("[I] [ServiceAssets._loadAsset] Файл assets/images/logo.png "
+                     "успешно загружен"));
+    EXPECT_TRUE(
+        log.contains("[I] [ServiceAssets._loadAsset] Ошибка при загрузке файла: "
+                     "assets/images/ghost.png. Файл не существует или недоступен."));
+
+    AssetsBridge bridge;
+    EXPECT_TRUE(bridge.exists("logo"));
+    EXPECT_FALSE(bridge.exists("ghost"));
+}
+
+TEST_F(BrandAssetsTest, EmptyNamedListLoadsNothingQuietly) {
+    writeAsset("assets/build_assets.json", "");
+    auto assets = started();
+    EXPECT_TRUE(lines().filter("Попытка загрузить файл").isEmpty());
+    EXPECT_TRUE(capture->lines.filter("[E]").isEmpty());
+    // Once only.
+    syncWait(assets->init());
+    EXPECT_EQ(lines().filter("[T] [ServiceAssets.init] Skip - already init").size(), 1);
+}
+
+TEST_F(BrandAssetsTest, BrokenNamedListIsLoggedAndInitGoesOn) {
+    writeAsset("assets/build_assets.json", R"({"logo": 5})");
+    writeAsset("assets/images/loader.json", "{}");
+    setDesign(QJsonObject{{"preloader_file", "/media/anim/loader.json"}});
+    auto assets = started();
+    EXPECT_EQ(capture->lines.filter("[E]").filter("Failed load assets").size(), 1);
+    EXPECT_EQ(assets->preloaderAsset(), "assets/images/loader.json");
+    EXPECT_TRUE(assets->isAssetExists("assets/images/loader.json"));
+    EXPECT_EQ(AssetsBridge().preloaderUrl(), "qrc:/assets/images/loader.json");
+}
+
+TEST_F(BrandAssetsTest, NoPreloaderWithoutDesignValue) {
+    writeAsset("assets/build_assets.json", "{}");
+    auto assets = started();
+    EXPECT_FALSE(assets->preloaderAsset());
+    EXPECT_TRUE(lines().filter("assets/images/").isEmpty());
+    EXPECT_EQ(AssetsBridge().preloaderUrl(), "");
+}
+
+TEST_F(BrandAssetsTest, PromoPlaceholderFollowsPreset) {
+    for (const QString preset : {"basic", "classic", "modern"}) {
+        setDesign(QJsonObject{{"preset", preset}});
+        EXPECT_EQ(designedAsset(), "assets/" + preset + "/image_promo.png");
+        EXPECT_EQ(AssetsBridge().designedAsset(), "qrc:/assets/" + preset + "/image_promo.png");
+        // The shipped program holds the placeholder of every preset.
+        EXPECT_TRUE(AssetBundle().load(designedAsset()));
+    }
+}
+
+TEST_F(BrandAssetsTest, ShippedNamedAssetsAreAllPackaged) {
+    ServiceAssets assets(std::make_shared<AssetBundle>());
+    syncWait(assets.init());
+    for (const QString name : {"promo_basic", "promo_classic", "promo_modern"})
+        EXPECT_TRUE(assets.isAssetExists(name)) << name.toStdString();
+    EXPECT_TRUE(capture->lines.filter("[E]").isEmpty());
+}
+
+}  // namespace

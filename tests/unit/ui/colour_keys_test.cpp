@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QHash>
+#include <cmath>
+
+#include "common/test_support.h"
+#include "di/registry.h"
+#include "events/app_events.h"
+#include "greeting/greeting_view_model.h"
+#include "order/order_lines_model.h"
+#include "order/order_summary_model.h"
+#include "order/order_view_model.h"
+#include "order/payment_view_model.h"
+#include "service_app_context.h"
+
+namespace {
+
+// The presets' theme colours as the brand defines them (only what the views draw with).
+using Palette = QHash<QString, QRgb>;
+Palette palette(const QString& preset, bool dark) {
+    if (preset == "basic")
+        return dark ? Palette{{"plain_1", 0xFF000000},   {"plain_2", 0xFFFFFFFF},
+                              {"basic_1", 0xFF202020},   {"basic_2", 0xFF646464},
+                              {"basic_3", 0xFFF8F8F8},   {"dark_1", 0xFF606060},
+                              {"superdark", 0xFF383838}, {"light", 0xFFD8D8D8},
+                              {"general", 0xFFFF4040},   {"general_v2", 0xFF008D42},
+                              {"secondary", 0xFFD4A000}, {"secondary_v2", 0xFFFE9901},
+                              {"green", 0xFF43AF00},     {"error", 0xFFFF1E1E},
+                              {"success", 0xFF43AF00},   {"hint", 0xFF505050},
+                              {"process", 0xFFFEC001}}
+                    : Palette{{"plain_1", 0xFFFEFEFE},   {"plain_2", 0xFF000000},
+                              {"basic_1", 0xFFF8F8F8},   {"basic_2", 0xFFD8D8D8},
+                              {"basic_3", 0xFF101010},   {"dark_1", 0xFF606060},
+                              {"superdark", 0xFF383838}, {"light", 0xFF202020},
+                              {"general", 0xFFFF1E1E},   {"general_v2", 0xFF008D42},
+                              {"secondary", 0xFFFEC001}, {"secondary_v2", 0xFFFE9901},
+                              {"green", 0xFF43AF00},     {"error", 0xFFFF1E1E},
+                              {"success", 0xFF42AF00},   {"hint", 0xFFFFF1DC},
+                              {"process", 0xFFFEC001}};
+    if (preset == "classic")
+        return dark ? Palette{{"basic_1", 0xFFF8F8F8},   {"basic_2", 0xFFD8D8D8},
+                              {"basic_3", 0xFF080808},   {"dark_1", 0xFF808080},
+                              {"dark_2", 0xFF686868},    {"superdark", 0xFF303030},
+                              {"plain_1", 0xFF000000},   {"general", 0xFFD1B155},
+                              {"secondary", 0xFF625225}, {"tertiary", 0xFFF4B500},
+                              {"hint", 0xFFFFF1DC},      {"error", 0xFFD15555},
+                              {"success", 0xFF51CF5E},   {"process", 0xFFFFDC60}}
+                    : Palette{{"basic_1", 0xFF080808},   {"basic_2", 0xFF303030},
+                              {"basic_3", 0xFFF8F8F8},   {"dark_1", 0xFF808080},
+                              {"dark_2", 0xFF686868},    {"superdark", 0xFFD8D8D8},
+                              {"plain_1", 0xFFFFFFFF},   {"general", 0xFF977C2C},
+                              {"secondary", 0xFF625225}, {"tertiary", 0xFFF4B500},
+                              {"hint", 0xFFFCFCFC},      {"error", 0xFFD15555},
+                              {"success", 0xFF51CF5E},   {"process", 0xFFCD9800}};
+    return dark ? Palette{{"basic_1", 0xFF202020},  {"basic_2", 0xFFD0D0D0},
+                          {"basic_3", 0xFFF0F0F0},  {"plain_1", 0xFFFFFFFF},
+                          {"general", 0xFF490606},  {"secondary", 0xFFCB552A},
+                          {"tertiary", 0xFFFFEEB1}, {"dark_1", 0xFFA34522},
+                          {"green", 0xFF00740C},    {"error", 0xFFFF4343},
+                          {"success", 0xFF037F00},  {"process", 0xFFAB900A},
+                          {"hint", 0xFF981F1F}}
+                : Palette{
+                      {"basic_1", 0xFFF0F0F0},  {"basic_2", 0xFFD0D0D0}, {"basic_3", 0xFF202020},
+                      {"plain_1", 0xFF000000},  {"general", 0xFFFF6060}, {"secondary", 0xFFFFDC60},
+                      {"tertiary", 0xFFFFEEB1}, {"dark_1", 0xFF583030},  {"green", 0xFF00740C},
+                      {"error", 0xFF7F0000},    {"success", 0xFF027F00}, {"process", 0xFFD8B845},
+                      {"hint", 0xFFFFF1DC}};
+}
+
+double luminance(QRgb rgb) {
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) +
+           0.0722 * channel(qBlue(rgb));
+}
+
+double contrast(QRgb a, QRgb b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+class ColourKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetRegistryWithCapturingLogger();
+        di.registerLazySingleton<ToolsEventBus>([] { return std::make_shared<ToolsEventBus>(); });
+        di.registerLazySingleton<ServiceAppContext>(
+            [] { return std::make_shared<ServiceAppContext>(); });
+    }
+    void TearDown() override { di.reset(); }
+
+    static void setContext(const char* json) {
+        di.get<ServiceAppContext>()->setContext(AppContext::fromBytes(json));
+    }
+};
+
+// Every text a view-model colours must stand out from the ground it is drawn on, and
+// every key must exist in the preset it is drawn with.
+TEST_F(ColourKeysTest, EveryTextIsVisibleOnItsGroundInEveryPresetAndTheme) {
+    constexpr double invisible = 1.3;  // below this contrast ratio a text reads as gone
+    const char* states[] = {
+        R"({"order":{"client":{"name":"A"},"status":"Closed","discountAmount":"5",
+            "orderItems":[{"primary":{"name":"A","quantity":1,"cost":"1"},
+                           "modifiers":[{"name":"m","quantity":1,"cost":"2"}]}],
+            "loyalty":{"loyaltyEnabled":true,"bonusEarnEnabled":true,"promotionsApplied":1,
+                       "orderPointsEarned":10,"orderPointsSpent":1.5,"clientGreetingMessage":"Hi"}}})",
+        R"({"order":{"loyalty":{"loyaltyEnabled":true,"bonusEarnEnabled":true,
+                       "anonymousGreetingText":"Join","anonymousLoyaltyText":"Get 10 points"}}})",
+    };
+    QObject owner;
+    auto* order = new OrderViewModel(&owner);
+    auto* greeting = new GreetingViewModel(&owner);
+    auto* payment = new PaymentViewModel(&owner);
+    for (const char* state : states) {
+        setContext(state);
+        for (const QString preset : {"basic", "classic", "modern"}) {
+            for (const bool dark : {false, true}) {
+                order->setPreset(preset);
+                order->setDark(dark);
+                greeting->setPreset(preset);
+                greeting->setDark(dark);
+                payment->setPreset(preset);
+                payment->setDark(dark);
+                const Palette colours = palette(preset, dark);
+                const QString where = preset + (dark ? " dark " : " light ");
+                const std::vector<std::tuple<const char*, QString, QString>> pairs = {
+                    {"title", order->titleColorKey(), order->titleBackgroundKey()},
+                    {"promotions", order->promotionsTextColorKey(),
+                     order->promotionsBackgroundKey()},
+                    {"bonuses", order->bonusesTextColorKey(), order->bonusesBackgroundKey()},
+                    {"greeting", greeting->textColorKey(), greeting->cardColorKey()},
+                    {"greeting message", greeting->messageColorKey(), greeting->cardColorKey()},
+                    {"payment", payment->textColorKey(), payment->cardColorKey()},
+                    {"payment points", payment->pointsColorKey(), payment->cardColorKey()},
+                };
+                for (const auto& [name, text, ground] : pairs) {
+                    ASSERT_TRUE(colours.contains(text))
+                        << where.toStdString() << name << " " << text.toStdString();
+                    ASSERT_TRUE(colours.contains(ground))
+                        << where.toStdString() << name << " " << ground.toStdString();
+                    EXPECT_GE(contrast(colours[text], colours[ground]), invisible)
+                        << where.toStdString() << name << ": " << text.toStdString() << " on "
+                        << ground.toStdString();
+                }
+                for (const QVariant& span : greeting->loyaltySpans()) {
+                    const QString key = span.toMap()["colorKey"].toString();
+                    EXPECT_GE(contrast(colours[key], colours[greeting->cardColorKey()]), invisible)
+                        << where.toStdString() << "span " << key.toStdString();
+                }
+                const OrderSummaryModel& summary = *order->summary();
+                const OrderLinesModel& lines = *order->lines();
+                QStringList keys = {summary.labelColorKey(),
+                                    summary.dividerColorKey(),
+                                    summary.amountColorKey(),
+                                    summary.discountColorKey(),
+                                    summary.discountCurrencyColorKey(),
+                                    summary.pointsColorKey(),
+                                    summary.totalColorKey(),
+                                    summary.zeroColorKey(),
+                                    lines.textColorKey(),
+                                    lines.modifiersTitleColorKey(),
+                                    lines.modifiersDividerColorKey(),
+                                    payment->scrimColorKey(),
+                                    payment->iconColorKey()};
+                for (int row = 0; row < lines.rowCount(); ++row)
+                    for (const QVariant& modifier : lines.row(row).modifiers)
+                        keys << modifier.toMap()["priceColorKey"].toString();
+                for (const QString& key : keys)
+                    EXPECT_TRUE(colours.contains(key)) << where.toStdString() << key.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(ColourKeysTest, SummaryFiguresTakeThePositiveOrZeroColourPerPreset) {
+    setContext(R"({"order":{"discountAmount":"150","loyalty":{"orderPointsSpent":0}}})");
+    QObject owner;
+    auto* order = new OrderViewModel(&owner);
+    const OrderSummaryModel& summary = *order->summary();
+    struct Case {
+        const char* preset;
+        bool dark;
+        const char *positive, *zero, *total, *label;
+    };
+    const std::vector<Case> cases = {
+        {"basic", false, "green", "basic_2", "plain_2", "plain_2"},
+        {"classic", true, "secondary", "basic_3", "secondary", "basic_3"},
+        {"modern", false, "secondary", "dark_1", "secondary", "basic_1"},
+        {"modern", true, "basic_1", "basic_1", "basic_1", "basic_1"},
+    };
+    for (const Case& c : cases) {
+        order->setPreset(c.preset);
+        order->setDark(c.dark);
+        EXPECT_EQ(summary.discountColorKey(), c.positive) << c.preset;
+        EXPECT_EQ(summary.discountCurrencyColorKey(), c.label) << c.preset;
+        EXPECT_EQ(summary.pointsColorKey(), c.zero) << c.preset;
+        EXPECT_EQ(summary.totalColorKey(), c.total) << c.preset;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+
+#include "common/test_support.h"
+#include "di/registry.h"
+#include "events/app_events.h"
+#include "order/order_lines_model.h"
+#include "order/order_summary_model.h"
+#include "order/order_view_model.h"
+#include "service_app_context.h"
+
+namespace {
+
+QString nb(const char* text) {
+    return QString::fromUtf8(text).replace(QStringLiteral("␣"), QString(QChar(0x00A0)));
+}
+
+class OrderViewModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetRegistryWithCapturingLogger();
+        di.registerLazySingleton<ToolsEventBus>([] { return std::make_shared<ToolsEventBus>(); });
+        di.registerLazySingleton<ServiceAppContext>(
+            [] { return std::make_shared<ServiceAppContext>(); });
+    }
+    void TearDown() override { di.reset(); }
+
+    static void setContext(const QByteArray& json) {
+        di.get<ServiceAppContext>()->setContext(AppContext::fromBytes(json));
+    }
+    static QJsonObject fixtureContext() {
+        return QJsonDocument::fromJson(fixture("context/order.json")).object();
+    }
+    static QByteArray withLines(int count, int changedLine = -1) {
+        QJsonArray lines;
+        for (int i = 0; i < count; ++i) {
+            lines.append(
+                QJsonObject{{"primary", QJsonObject{{"name", QStringLiteral("Dish %1").arg(i)},
+                                                    {"quantity", i == changedLine ? 3 : 1},
+                                                    {"cost", QString::number(100 + i)}}}});
+        }
+        return QJsonDocument(QJsonObject{{"order", QJsonObject{{"orderItems", lines}}}}).toJson();
+    }
+    static OrderViewModel* makeModel(QObject* parent, const QString& preset = "basic") {
+        auto* model = new OrderViewModel(parent);
+        model->setCurrencySign(QStringLiteral("₽"));
+        model->setPreset(preset);
+        return model;
+    }
+
+    QObject owner;
+};
+
+TEST(OrderLineName, DropsBracketedPartsKeepingTheWordsApart) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"Pizza [30 cm] Margherita", "Pizza Margherita"},
+        {"Pizza[30 cm]Margherita", "Pizza Margherita"},
+        {"Pizza [30 cm] [thin]  Margherita", "Pizza Margherita"},
+        {"Пицца Маргарита [30 см]", "Пицца Маргарита"},
+        {"[promo] Tea", "Tea"},
+        {"[30 cm]", ""},
+        {"  Soup  ", "Soup"},
+        {"Soup [unclosed", "Soup [unclosed"},
+        {"Tea ]x[", "Tea ]x["},
+    };
+    for (const auto& [name, shown] : cases)
+        EXPECT_EQ(OrderLinesModel::productName(QString::fromUtf8(name)), QString::fromUtf8(shown))
+            << name;
+}
+
+TEST_F(OrderViewModelTest, FixtureOrderLinesAreReadyToDraw) {
+    setContext(fixture("context/order.json"));
+    OrderViewModel* model = makeModel(&owner);
+    const OrderLinesModel& lines = *model->lines();
+    QAbstractItemModelTester tester(model->lines(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    ASSERT_EQ(lines.rowCount(), 3);
+    EXPECT_EQ(model->titleSuffix(), QStringLiteral(" 142"));
+
+    const auto& pizza = lines.row(0);
+    EXPECT_EQ(pizza.name, QStringLiteral("ПИЦЦА МАРГАРИТА"));
+    EXPECT_EQ(pizza.quantityText, QString());  // quantity 1 shows nothing for a product
+    EXPECT_EQ(pizza.priceText, QStringLiteral("590"));
+    ASSERT_EQ(pizza.modifiers.size(), 1);  // the product's own modifier joins a simple line
+    const QVariantMap cheese = pizza.modifiers.at(0).toMap();
+    EXPECT_EQ(cheese["name"], QStringLiteral("ДВОЙНОЙ СЫР"));
+    EXPECT_EQ(cheese["quantityText"], QStringLiteral("1"));  // ... but 1 for a modifier
+    EXPECT_EQ(cheese["priceText"], QStringLiteral("+ 80"));
+    EXPECT_TRUE(pizza.isFirst);
+    EXPECT_TRUE(lines.data(lines.index(0), OrderLinesModel::DividerAfterRole).toBool());
+
+    const auto& halves = lines.row(1);
+    EXPECT_TRUE(halves.twoProducts);
+    EXPECT_EQ(halves.priceText, QString());
+    ASSERT_EQ(halves.products.size(), 2);
+    EXPECT_EQ(halves.products[0].toMap()["quantityText"], QStringLiteral("0.50"));
+    EXPECT_EQ(halves.products[1].toMap()["priceText"], QStringLiteral("350.25"));
+    ASSERT_EQ(halves.modifiers.size(), 1);
+    EXPECT_EQ(halves.modifiers[0].toMap()["priceText"], QStringLiteral("+ 20.20"));
+
+    const auto& lemonade = lines.row(2);
+    EXPECT_EQ(lemonade.quantityText, QStringLiteral("2"));
+    EXPECT_TRUE(lemonade.isLast);
+    EXPECT_FALSE(lines.data(lines.index(2), OrderLinesModel::DividerAfterRole).toBool());
+
+    // One price column for products, halves and modifiers alike.
+    EXPECT_EQ(lines.widestPriceText(), QStringLiteral("+ 20.20 ₽"));
+    EXPECT_EQ(lines.priceTexts().size(), 6);
+    EXPECT_TRUE(lines.priceTexts().contains(QStringLiteral("350.25 ₽")));
+
+    model->setUpperCase(false);
+    EXPECT_EQ(lines.row(0).name, QStringLiteral("Пицца Маргарита"));
+}
+
+TEST_F(OrderViewModelTest, ModifierPricesFollowQuantityAndCost) {
+    setContext(R"({"order":{"orderItems":[{"primary":{"name":"Tea","quantity":1,"cost":5},
+        "modifiers":[{"name":"Free","quantity":1,"cost":0},{"name":"None","quantity":0,"cost":9},
+                     {"name":"Big","quantity":1500,"cost":"1234.5"}]}]}})");
+    OrderViewModel* model = makeModel(&owner, "classic");
+    const QVariantList modifiers = model->lines()->row(0).modifiers;
+    ASSERT_EQ(modifiers.size(), 3);
+    EXPECT_EQ(modifiers[0].toMap()["priceText"], QStringLiteral("0"));
+    EXPECT_EQ(modifiers[0].toMap()["priceColorKey"], QStringLiteral("dark_1"));
+    EXPECT_FALSE(modifiers[1].toMap()["hasPrice"].toBool());
+    EXPECT_EQ(modifiers[2].toMap()["quantityText"], nb("1␣500"));
+    EXPECT_EQ(modifiers[2].toMap()["priceText"], nb("+ 1␣234.50"));
+    EXPECT_EQ(modifiers[2].toMap()["priceColorKey"], QStringLiteral("tertiary"));
+    EXPECT_EQ(model->lines()->widestPriceText(), nb("+ 1␣234.50 ₽"));
+    EXPECT_FALSE(model->lines()->priceTexts().contains(QStringLiteral("9 ₽")));
+}
+
+TEST_F(OrderViewModelTest, NewContextsTouchOnlyTheRowsThatChanged) {
+    setContext(withLines(100));
+    OrderViewModel* model = makeModel(&owner);
+    OrderLinesModel* lines = model->lines();
+    QAbstractItemModelTester tester(lines, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy inserted(lines, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(lines, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(lines, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(lines, &QAbstractItemModel::modelReset);
+    QSignalSpy applied(model, &OrderViewModel::contextApplied);
+
+    setContext(withLines(101));  // one line more
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 100);
+    EXPECT_EQ(inserted[0][2].toInt(), 100);
+    ASSERT_EQ(changed.size(), 1);  // the former last line now has a divider after it
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 99);
+    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 99);
+    EXPECT_EQ(applied.size(), 1);
+
+    inserted.clear();
+    changed.clear();
+    setContext(withLines(101));  // the same order again: nothing to redraw
+    EXPECT_EQ(changed.size(), 0);
+
+    setContext(withLines(101, 50));  // one quantity changed
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 50);
+    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 50);
+
+    changed.clear();
+    setContext(R"({})");  // the order closed
+    EXPECT_EQ(removed.size(), 1);
+    EXPECT_EQ(lines->rowCount(), 0);
+    EXPECT_EQ(inserted.size(), 0);
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(lines->widestPriceText(), QString());
+}
+
+TEST_F(OrderViewModelTest, SummaryTotalsFollowTheRoundingRule) {
+    setContext(fixture("context/order.json"));
+    OrderViewModel* model = makeModel(&owner);
+    const OrderSummaryModel& summary = *model->summary();
+    EXPECT_EQ(summary.amountText(), nb("1␣660.45"));  // exact, never rounded
+    EXPECT_EQ(summary.currencyText(), QStringLiteral(" ₽"));
+    EXPECT_EQ(summary.discountPrefix(), QStringLiteral("\u2014"));
+    EXPECT_EQ(summary.discountText(), QStringLiteral("50"));
+    EXPECT_EQ(summary.discountDecimals(), 0);
+    EXPECT_EQ(summary.pointsText(), QStringLiteral("1.15"));
+    EXPECT_EQ(summary.totalText(), nb("1␣609"));  // 1660.45 − 50 − 1.15, down
+    EXPECT_DOUBLE_EQ(summary.totalValue(), 1609.0);
+
+    struct Case {
+        const char* rule;
+        const char* total;
+        int decimals;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"None", "1␣234.40", 2}, {"Down", "1␣234", 0}, {"Up", "1␣235", 0}}) {
+        setContext(QStringLiteral(R"({"roundingRule":"%1","order":{"orderItems":[
+            {"primary":{"name":"A","quantity":1,"cost":"1234.40"}}]}})")
+                       .arg(QLatin1String(c.rule))
+                       .toUtf8());
+        EXPECT_EQ(summary.totalText(), nb(c.total)) << c.rule;
+        EXPECT_EQ(summary.totalDecimals(), c.decimals) << c.rule;
+    }
+
+    setContext(R"({"roundingRule":"Down","order":{"discountAmount":"1.5","orderItems":[
+        {"primary":{"name":"A","quantity":1,"cost":"1"}}]}})");
+    EXPECT_EQ(summary.totalText(), QStringLiteral("-1"));
+    setContext(R"({"roundingRule":"Up","order":{"discountAmount":"1.5","orderItems":[
+        {"primary":{"name":"A","quantity":1,"cost":"1"}}]}})");
+    EXPECT_EQ(summary.totalText(), QStringLiteral("0"));
+    EXPECT_EQ(summary.discountText(), QStringLiteral("1.50"));
+}
+
+TEST_F(OrderViewModelTest, AGoneViewModelNoLongerListens) {
+    OrderViewModel* model = makeModel(&owner);
+    QSignalSpy applied(model, &OrderViewModel::contextApplied);
+    setContext(withLines(2));
+    EXPECT_EQ(applied.size(), 1);
+    delete model;
+    setContext(withLines(3));  // must not reach the deleted model
+    SUCCEED();
+}
+
+TEST_F(OrderViewModelTest, EmptyPaneWithoutContext) {
+    OrderViewModel* model = makeModel(&owner);
+    EXPECT_EQ(model->titleSuffix(), QString());
+    EXPECT_EQ(model->lines()->rowCount(), 0);
+    EXPECT_FALSE(model->promoBlockVisible());
+    EXPECT_EQ(model->summary()->amountText(), QStringLiteral("0"));
+    EXPECT_EQ(model->summary()->totalText(), QStringLiteral("0"));
+    EXPECT_EQ(model->summary()->discountPrefix(), QString());
+    EXPECT_EQ(model->summary()->discountColorKey(), QStringLiteral("basic_2"));
+    EXPECT_EQ(model->summary()->pointsText(), QStringLiteral("0"));
+}
+
+TEST_F(OrderViewModelTest, PromotionBoxesByLoyaltyFigures) {
+    setContext(
+        R"({"order":{"number":"a12","loyalty":{"loyaltyEnabled":true,"bonusEarnEnabled":false,
+        "promotionsApplied":2,"orderPointsEarned":5}}})");
+    OrderViewModel* model = makeModel(&owner);
+    model->setUpperCase(true);
+    EXPECT_EQ(model->titleSuffix(), QStringLiteral(" a12"));  // the number keeps its case
+    EXPECT_TRUE(model->promoBlockVisible());
+    EXPECT_FALSE(model->bonusesVisible());
+    EXPECT_EQ(model->promotionsBackgroundKey(), QStringLiteral("general"));
+
+    setContext(R"({"order":{"client":{"name":"A"},"loyalty":{"loyaltyEnabled":true,
+        "bonusEarnEnabled":true,"orderPointsEarned":0}}})");
+    EXPECT_TRUE(model->bonusesVisible());
+    EXPECT_EQ(model->bonusesTitleKey(), QStringLiteral("orderFutureBonuses"));
+    EXPECT_EQ(model->bonusesPrefix(), QString());
+    EXPECT_EQ(model->bonusesBackgroundKey(), QStringLiteral("basic_2"));
+    EXPECT_EQ(model->bonusesTextColorOption(), QString());
+    EXPECT_EQ(model->promotionsBackgroundKey(), QStringLiteral("basic_2"));
+
+    setContext(R"({"order":{"loyalty":{"loyaltyEnabled":false,"bonusEarnEnabled":true,
+        "promotionsApplied":3,"orderPointsEarned":7}}})");
+    EXPECT_FALSE(model->promoBlockVisible());
+    EXPECT_FALSE(model->bonusesVisible());
+    EXPECT_EQ(model->bonusesTitleKey(), QStringLiteral("orderFutureBonusesAnonym"));
+    EXPECT_EQ(model->bonusesPrefix(), QStringLiteral("+ "));
+    EXPECT_EQ(model->bonusesTextColorOption(), QStringLiteral("button_secondary_text_color"));
+}
+
+}  // namespace
