@@ -21,15 +21,11 @@ Item {
             return "none"
         return raster ? "raster" : "vector"
     }
-    // Image.Ready and Image.Error: Qt 6.4's compiled bindings spin forever looking these
-    // enums up, so they are written as numbers.
-    readonly property int imageReady: 1
-    readonly property int imageError: 3
     readonly property real mark: 12 * Ui.Scale.f
     readonly property real gap: 6 * Ui.Scale.f
 
     readonly property bool showsGrid: kind === "grid"
-                                      || (kind === "raster" && raster.status === imageError)
+                                      || (kind === "raster" && raster.status === Image.Error)
     readonly property Item picture: kind === "vector" ? vector : kind === "raster" ? raster : null
 
     implicitWidth: picture ? picture.implicitWidth : 2 * mark + gap
@@ -39,7 +35,7 @@ Item {
         id: raster
         objectName: "brandPreloader"
         anchors.fill: parent
-        visible: indicator.kind === "raster" && status === indicator.imageReady
+        visible: indicator.kind === "raster" && status === Image.Ready
         source: indicator.kind === "raster" ? indicator.preloaderUrl : ""
         fillMode: Image.PreserveAspectFit
     }
