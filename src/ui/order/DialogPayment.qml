@@ -1,4 +1,5 @@
 import GuestScreen.Ui
+import GuestScreen.Ui as Ui
 import QtQuick
 
 // The payment card over the order layout: asks the guest to pay, then thanks them and
@@ -27,9 +28,9 @@ Item {
         return font
     }
     readonly property real messageLineHeight: Design.lineHeights[viewModel.messageStyleKey] ?? 1
-    readonly property real padding: 30 * Scale.f
+    readonly property real padding: 30 * Ui.Scale.f
     // The card never runs off the screen, whatever the texts.
-    readonly property real cardMaxWidth: Math.max(0, width - 2 * 20 * Scale.w)
+    readonly property real cardMaxWidth: Math.max(0, width - 2 * 20 * Ui.Scale.w)
     readonly property real contentMaxWidth: Math.max(0, cardMaxWidth - 2 * padding)
 
     Rectangle {
@@ -46,7 +47,7 @@ Item {
         objectName: "paymentCard"
         anchors.centerIn: parent
         width: Math.min(dialog.cardMaxWidth,
-                        Math.max(350 * Scale.f, content.naturalWidth + 2 * dialog.padding))
+                        Math.max(350 * Ui.Scale.f, content.naturalWidth + 2 * dialog.padding))
         height: Math.min(dialog.height, content.height + 2 * dialog.padding)
         radius: 20
         clip: true
@@ -96,13 +97,13 @@ Item {
 
             Item {
                 width: 1
-                height: viewModel.titleGap * Scale.h
+                height: viewModel.titleGap * Ui.Scale.h
             }
 
             Item {
                 objectName: "paymentMessageBlock"
                 width: parent.width
-                height: Math.max(70 * Scale.h, messageColumn.implicitHeight)
+                height: Math.max(70 * Ui.Scale.h, messageColumn.implicitHeight)
 
                 Column {
                     id: messageColumn
@@ -159,19 +160,19 @@ Item {
 
             Item {
                 width: 1
-                height: viewModel.iconGap * Scale.h
+                height: viewModel.iconGap * Ui.Scale.h
             }
 
             Item {
                 width: parent.width
-                height: 50 * Scale.f
+                height: 50 * Ui.Scale.f
 
                 WidgetAppIcon {
                     objectName: "paymentDone"
                     anchors.centerIn: parent
                     visible: viewModel.paid
                     source: "assets/icons/promo_done.svg"
-                    iconWidth: 50 * Scale.f
+                    iconWidth: 50 * Ui.Scale.f
                     color: Design.colors[viewModel.iconColorKey]
                 }
 
@@ -184,7 +185,7 @@ Item {
 
             Item {
                 width: 1
-                height: 40 * Scale.h
+                height: 40 * Ui.Scale.h
             }
         }
     }

@@ -5,7 +5,7 @@ import QtQuick
 Text {
     id: figure
 
-    property real maxWidth: Number.POSITIVE_INFINITY
+    property real maxWidth: Infinity
     // Measured apart from the layout: a wrapping text's own implicit width follows its width.
     readonly property real naturalWidth: Math.ceil(metrics.advanceWidth) + 1
 

@@ -1,4 +1,5 @@
 import GuestScreen.Ui
+import GuestScreen.Ui as Ui
 import QtQuick
 import QtQuick.Layouts
 
@@ -26,13 +27,20 @@ Item {
         console.info("The settings comes with the settings/debug dialogs")
     }
 
+    // Runs once the list has laid the new rows out.
+    Timer {
+        id: scrollLater
+        interval: 0
+        onTriggered: lineList.scrollToEnd()
+    }
+
     OrderViewModel {
         id: viewModel
         preset: Design.preset
         dark: Design.isDark
         upperCase: Design.upperCase
         // New lines come into view at the bottom once the list has laid them out.
-        onContextApplied: Qt.callLater(lineList.scrollToEnd)
+        onContextApplied: scrollLater.restart()
     }
 
     Rectangle {
@@ -41,17 +49,17 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        height: 80 * Scale.h + pane.topInset
+        height: 80 * Ui.Scale.h + pane.topInset
         color: Design.colors[viewModel.titleBackgroundKey]
 
         RowLayout {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.leftMargin: 20 * Scale.w
-            anchors.rightMargin: 20 * Scale.w
-            height: 80 * Scale.h
-            spacing: 16 * Scale.w
+            anchors.leftMargin: 20 * Ui.Scale.w
+            anchors.rightMargin: 20 * Ui.Scale.w
+            height: 80 * Ui.Scale.h
+            spacing: 16 * Ui.Scale.w
 
             Text {
                 objectName: "orderTitle"
@@ -71,12 +79,12 @@ Item {
             Row {
                 objectName: "homeServiceButtons"
                 visible: pane.showServiceButtons
-                spacing: 16 * Scale.w
+                spacing: 16 * Ui.Scale.w
 
                 WidgetAppIcon {
                     objectName: "orderDebugButton"
                     source: "assets/icons/bug_report.svg"
-                    iconWidth: 32 * Scale.w
+                    iconWidth: 32 * Ui.Scale.w
                     color: Design.colors.basic_1
                     onTapped: pane.openDebug()
                 }
@@ -84,7 +92,7 @@ Item {
                 WidgetAppIcon {
                     objectName: "orderSettingsButton"
                     source: "assets/icons/settings.32.svg"
-                    iconWidth: 32 * Scale.w
+                    iconWidth: 32 * Ui.Scale.w
                     color: Design.colors.basic_1
                     onTapped: pane.openSettings()
                 }
@@ -97,10 +105,10 @@ Item {
         anchors.right: parent.right
         anchors.top: titleBar.bottom
         anchors.bottom: parent.bottom
-        anchors.leftMargin: 20 * Scale.w
-        anchors.rightMargin: 20 * Scale.w
-        anchors.topMargin: 20 * Scale.h
-        anchors.bottomMargin: 20 * Scale.h
+        anchors.leftMargin: 20 * Ui.Scale.w
+        anchors.rightMargin: 20 * Ui.Scale.w
+        anchors.topMargin: 20 * Ui.Scale.h
+        anchors.bottomMargin: 20 * Ui.Scale.h
         spacing: 0
 
         ListView {
@@ -111,32 +119,22 @@ Item {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: viewModel.lines
-            // Every price cell is as wide as the widest price, 70 w at least.
-            readonly property real priceWidth: Math.max(70 * Scale.w,
-                                                        Math.ceil(widestPrice.advanceWidth) + 2)
 
             function scrollToEnd() {
                 forceLayout()
                 positionViewAtEnd()
             }
 
-            onHeightChanged: Qt.callLater(scrollToEnd)
+            onHeightChanged: scrollLater.restart()
 
             delegate: WidgetOrderItem {
                 width: ListView.view.width
-                lines: viewModel.lines
-                priceWidth: lineList.priceWidth
-            }
-
-            TextMetrics {
-                id: widestPrice
-                font: Design.fonts[viewModel.lines.figureStyleKey]
-                text: viewModel.lines.widestPriceText
+                lines: ListView.view.model
             }
         }
 
         Item {
-            Layout.preferredHeight: 20 * Scale.h
+            Layout.preferredHeight: 20 * Ui.Scale.h
         }
 
         RowLayout {
@@ -145,10 +143,10 @@ Item {
             // The boxes fill the block; the block itself keeps its height.
             Layout.fillHeight: false
             // 90 h, or more when a large figure style needs it.
-            Layout.preferredHeight: Math.max(90 * Scale.h, promotions.contentHeight,
+            Layout.preferredHeight: Math.max(90 * Ui.Scale.h, promotions.contentHeight,
                                              bonuses.visible ? bonuses.contentHeight : 0)
             visible: viewModel.promoBlockVisible
-            spacing: 10 * Scale.w
+            spacing: 10 * Ui.Scale.w
 
             PromoBox {
                 id: promotions
@@ -156,6 +154,7 @@ Item {
                 background: Design.colors[viewModel.promotionsBackgroundKey]
                 textColor: Design.colors[viewModel.promotionsTextColorKey]
                 title: pane.caps(viewModel.promotionsTitleKey)
+                titleStyleKey: viewModel.boxTitleStyleKey
 
                 Text {
                     text: viewModel.promotionsApplied
@@ -174,6 +173,7 @@ Item {
                 textColor: Design.options[viewModel.bonusesTextColorOption]
                            ?? Design.colors[viewModel.bonusesTextColorKey]
                 title: pane.caps(viewModel.bonusesTitleKey)
+                titleStyleKey: viewModel.boxTitleStyleKey
 
                 WidgetAnimatedCounter {
                     styleKey: viewModel.boxFigureStyleKey
@@ -185,14 +185,14 @@ Item {
         }
 
         Item {
-            Layout.preferredHeight: 20 * Scale.h
+            Layout.preferredHeight: 20 * Ui.Scale.h
         }
 
         // Classic and modern draw the summary's labels in the page colour: it sits on a card.
         Rectangle {
             readonly property bool card: !Design.isBasic
-            readonly property real padW: card ? 16 * Scale.w : 0
-            readonly property real padH: card ? 12 * Scale.h : 0
+            readonly property real padW: card ? 16 * Ui.Scale.w : 0
+            readonly property real padH: card ? 12 * Ui.Scale.h : 0
 
             Layout.fillWidth: true
             Layout.preferredHeight: orderSummary.implicitHeight + 2 * padH
@@ -217,11 +217,12 @@ Item {
         property color background
         property color textColor
         property string title
+        property string titleStyleKey
         default property alias figure: figureSlot.data
-        readonly property real padW: 12 * Scale.w
-        readonly property real padH: 10 * Scale.h
+        readonly property real padW: 12 * Ui.Scale.w
+        readonly property real padH: 10 * Ui.Scale.h
         // Title and figure at least 10 h apart.
-        readonly property real contentHeight: 2 * padH + boxTitle.implicitHeight + 10 * Scale.h
+        readonly property real contentHeight: 2 * padH + boxTitle.implicitHeight + 10 * Ui.Scale.h
                                               + figureSlot.height
 
         Layout.fillWidth: true
@@ -240,8 +241,8 @@ Item {
             anchors.topMargin: box.padH
             text: box.title
             textFormat: Text.PlainText
-            font: Design.fonts[viewModel.boxTitleStyleKey]
-            lineHeight: Design.lineHeights[viewModel.boxTitleStyleKey] ?? 1
+            font: Design.fonts[box.titleStyleKey]
+            lineHeight: Design.lineHeights[box.titleStyleKey] ?? 1
             color: box.textColor
             wrapMode: Text.Wrap
             maximumLineCount: 2

@@ -1,4 +1,5 @@
 import GuestScreen.Ui
+import GuestScreen.Ui as Ui
 import QtQuick
 
 // One line of the order: the dish with quantity and price, its modifiers, and for a dish
@@ -19,16 +20,23 @@ Column {
     required property bool dividerAfter
 
     required property OrderLinesModel lines
-    // The common width of every price cell of the list.
-    required property real priceWidth
+    // Every price cell of the list is as wide as the widest price, 70 w at least.
+    readonly property real priceWidth: Math.max(70 * Ui.Scale.w,
+                                                Math.ceil(widestPrice.advanceWidth) + 2)
+
+    TextMetrics {
+        id: widestPrice
+        font: line.figureFont
+        text: line.lines.widestPriceText
+    }
 
     readonly property font textFont: Design.fonts[lines.nameStyleKey]
     readonly property real textLineHeight: Design.lineHeights[lines.nameStyleKey] ?? 1
     readonly property color textColor: Design.colors[lines.textColorKey]
     readonly property font figureFont: Design.fonts[lines.figureStyleKey]
     readonly property real figureLineHeight: Design.lineHeights[lines.figureStyleKey] ?? 1
-    readonly property real gapW: 10 * Scale.w
-    readonly property real indent: 20 * Scale.w
+    readonly property real gapW: 10 * Ui.Scale.w
+    readonly property real indent: 20 * Ui.Scale.w
 
     // A field of one half of a two-product line; empty while the row is being replaced.
     function part(index: int, key: string): var {
@@ -66,7 +74,7 @@ Column {
         width: parent ? parent.width : 0
 
         Gap {
-            height: line.isFirst ? 0 : 12 * Scale.h
+            height: line.isFirst ? 0 : 12 * Ui.Scale.h
         }
 
         Item {
@@ -119,7 +127,7 @@ Column {
         visible: modifiers.length > 0
 
         Gap {
-            height: 10 * Scale.h
+            height: 10 * Ui.Scale.h
         }
 
         Item {
@@ -139,7 +147,7 @@ Column {
 
             WidgetAppDivider {
                 anchors.left: title.right
-                anchors.leftMargin: 30 * Scale.h
+                anchors.leftMargin: 30 * Ui.Scale.h
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 color: Design.colors[line.lines.modifiersDividerColorKey]
@@ -148,12 +156,12 @@ Column {
         }
 
         Gap {
-            height: 15 * Scale.h
+            height: 15 * Ui.Scale.h
         }
 
         Column {
             width: parent.width
-            spacing: 12 * Scale.h
+            spacing: 12 * Ui.Scale.h
 
             Repeater {
                 model: block.modifiers
@@ -225,9 +233,9 @@ Column {
         visible: active
 
         sourceComponent: Column {
-            Gap { height: 20 * Scale.h }
+            Gap { height: 20 * Ui.Scale.h }
             WidgetAppDivider { width: parent.width; emphasised: true }
-            Gap { height: 20 * Scale.h }
+            Gap { height: 20 * Ui.Scale.h }
 
             ProductRow {
                 name: line.part(0, "name")
@@ -239,9 +247,9 @@ Column {
                 modifiers: line.part(0, "modifiers")
             }
 
-            Gap { height: 20 * Scale.h }
+            Gap { height: 20 * Ui.Scale.h }
             WidgetAppDivider { width: parent.width; emphasised: true }
-            Gap { height: 20 * Scale.h }
+            Gap { height: 20 * Ui.Scale.h }
 
             ProductRow {
                 name: line.part(1, "name")
@@ -256,7 +264,7 @@ Column {
     }
 
     Gap {
-        height: line.isLast ? 0 : (line.hasModifiers ? 17 : 12) * Scale.h
+        height: line.isLast ? 0 : (line.hasModifiers ? 17 : 12) * Ui.Scale.h
     }
 
     WidgetAppDivider {

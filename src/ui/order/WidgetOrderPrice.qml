@@ -13,7 +13,7 @@ Item {
     property font font
     property real lineHeight: 1
     property real minWidth: 0
-    property real maxWidth: Number.POSITIVE_INFINITY
+    property real maxWidth: Infinity
 
     implicitWidth: Math.min(Math.max(minWidth, amount.naturalWidth + currency.implicitWidth),
                             maxWidth)

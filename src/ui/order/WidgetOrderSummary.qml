@@ -1,4 +1,5 @@
 import GuestScreen.Ui
+import GuestScreen.Ui as Ui
 import QtQuick
 
 // The bottom of the order pane: amount, discount, points spent and the total to pay.
@@ -11,8 +12,8 @@ Column {
     readonly property color labelColor: Design.colors[model.labelColorKey]
     readonly property font labelFont: Design.fonts[model.labelStyleKey]
     readonly property real labelLineHeight: Design.lineHeights[model.labelStyleKey] ?? 1
-    readonly property real rowHeight: 20 * Scale.h
-    readonly property real figureGap: 10 * Scale.w
+    readonly property real rowHeight: 20 * Ui.Scale.h
+    readonly property real figureGap: 10 * Ui.Scale.w
 
     // A label on the left, a figure on the right; a long figure wraps, a long label elides.
     component SummaryRow: Item {
@@ -64,7 +65,7 @@ Column {
 
     // The first blocks keep clear of the edge by 5 w.
     Column {
-        width: parent.width - 5 * Scale.w
+        width: parent.width - 5 * Ui.Scale.w
 
         SummaryRow {
             id: amountRow
@@ -82,9 +83,9 @@ Column {
             }
         }
 
-        Gap { height: 9 * Scale.h }
+        Gap { height: 9 * Ui.Scale.h }
         SummaryDivider {}
-        Gap { height: 9 * Scale.h }
+        Gap { height: 9 * Ui.Scale.h }
 
         SummaryRow {
             id: discountRow
@@ -113,9 +114,9 @@ Column {
             }
         }
 
-        Gap { height: 10 * Scale.h }
+        Gap { height: 10 * Ui.Scale.h }
         SummaryDivider {}
-        Gap { height: 10 * Scale.h }
+        Gap { height: 10 * Ui.Scale.h }
 
         SummaryRow {
             id: pointsRow
@@ -132,9 +133,9 @@ Column {
         }
     }
 
-    Gap { height: 9 * Scale.h }
+    Gap { height: 9 * Ui.Scale.h }
     SummaryDivider {}
-    Gap { height: 9 * Scale.h }
+    Gap { height: 9 * Ui.Scale.h }
 
     SummaryRow {
         id: totalRow
