@@ -6,13 +6,19 @@ Text {
     id: figure
 
     property real maxWidth: Infinity
+    // Shrink the font to keep one line instead of breaking (down to half its size).
+    property bool shrinkToFit: false
     // Measured apart from the layout: a wrapping text's own implicit width follows its width.
     readonly property real naturalWidth: Math.ceil(metrics.advanceWidth) + 1
 
     width: Math.min(naturalWidth, maxWidth)
     textFormat: Text.PlainText
     horizontalAlignment: Text.AlignRight
-    wrapMode: Text.WrapAnywhere
+    wrapMode: shrinkToFit ? Text.NoWrap : Text.WrapAnywhere
+    fontSizeMode: shrinkToFit ? Text.HorizontalFit : Text.FixedSize
+    minimumPixelSize: Math.max(1, Math.round(font.pixelSize / 2))
+    maximumLineCount: 3
+    elide: Text.ElideRight
 
     TextMetrics {
         id: metrics

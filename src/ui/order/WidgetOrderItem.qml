@@ -24,106 +24,152 @@ Column {
     readonly property real priceWidth: Math.max(70 * Ui.Scale.w,
                                                 Math.ceil(widestPrice.advanceWidth) + 2)
 
-    TextMetrics {
-        id: widestPrice
-        font: line.figureFont
-        text: line.lines.widestPriceText
-    }
-
-    readonly property font textFont: Design.fonts[lines.nameStyleKey]
-    readonly property real textLineHeight: Design.lineHeights[lines.nameStyleKey] ?? 1
-    readonly property color textColor: Design.colors[lines.textColorKey]
-    readonly property font figureFont: Design.fonts[lines.figureStyleKey]
-    readonly property real figureLineHeight: Design.lineHeights[lines.figureStyleKey] ?? 1
-    readonly property real gapW: 10 * Ui.Scale.w
-    readonly property real indent: 20 * Ui.Scale.w
-
     // A field of one half of a two-product line; empty while the row is being replaced.
     function part(index: int, key: string): var {
         const product = line.products[index]
         return product ? product[key] : (key === "modifiers" ? [] : "")
     }
 
+    TextMetrics {
+        id: widestPrice
+        font: Design.fonts[line.lines.figureStyleKey]
+        text: line.lines.widestPriceText
+    }
+
+    // The inline components read the lines model and singletons only; what they draw
+    // comes in through their properties.
     component Gap: Item {
         width: 1
     }
 
-    // Quantity and price of a product or modifier; a huge figure wraps inside its share.
+    component ItemText: Text {
+        property OrderLinesModel lines
+        textFormat: Text.PlainText
+        font: Design.fonts[lines ? lines.nameStyleKey : ""]
+        lineHeight: Design.lineHeights[lines ? lines.nameStyleKey : ""] ?? 1
+        color: Design.colors[lines ? lines.textColorKey : ""] ?? "transparent"
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+        elide: Text.ElideRight
+    }
+
     component Quantity: FigureText {
-        font: line.figureFont
-        lineHeight: line.figureLineHeight
-        color: line.textColor
+        property OrderLinesModel lines
+        font: Design.fonts[lines ? lines.figureStyleKey : ""]
+        lineHeight: Design.lineHeights[lines ? lines.figureStyleKey : ""] ?? 1
+        color: Design.colors[lines ? lines.textColorKey : ""] ?? "transparent"
     }
 
     component PriceCell: WidgetOrderPrice {
+        property OrderLinesModel lines
         objectName: "orderPrice"
-        tail: line.lines.currencyText
-        tailColor: line.textColor
-        font: line.figureFont
-        lineHeight: line.figureLineHeight
+        tail: lines ? lines.currencyText : ""
+        tailColor: Design.colors[lines ? lines.textColorKey : ""] ?? "transparent"
+        font: Design.fonts[lines ? lines.figureStyleKey : ""]
+        lineHeight: Design.lineHeights[lines ? lines.figureStyleKey : ""] ?? 1
     }
 
     component ProductRow: Column {
         id: product
 
+        property OrderLinesModel lines
+        property real priceWidth
+        property bool first
         property string name
         property string quantityText
         property string priceText
         property bool nameOnly: false
 
-        width: parent ? parent.width : 0
-
         Gap {
-            height: line.isFirst ? 0 : 12 * Ui.Scale.h
+            height: product.first ? 0 : 12 * Ui.Scale.h
         }
 
         Item {
-            width: parent.width
+            width: product.width
             implicitHeight: Math.max(productName.implicitHeight, quantity.implicitHeight,
                                      price.implicitHeight)
 
-            Text {
+            ItemText {
                 id: productName
                 anchors.left: parent.left
                 anchors.right: product.nameOnly ? parent.right : quantity.left
-                anchors.rightMargin: product.nameOnly ? 0 : line.gapW
+                anchors.rightMargin: product.nameOnly ? 0 : 10 * Ui.Scale.w
+                lines: product.lines
                 text: product.name
-                textFormat: Text.PlainText
-                font: line.textFont
-                lineHeight: line.textLineHeight
-                color: line.textColor
-                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                 maximumLineCount: 4
-                elide: Text.ElideRight
             }
 
             Quantity {
                 id: quantity
                 anchors.right: price.left
-                anchors.rightMargin: line.gapW
-                maxWidth: product.nameOnly ? 0 : parent.width * 0.2
+                anchors.rightMargin: 10 * Ui.Scale.w
+                maxWidth: product.nameOnly ? 0 : product.width * 0.2
                 visible: !product.nameOnly
+                lines: product.lines
                 text: product.quantityText
             }
 
             PriceCell {
                 id: price
                 anchors.right: parent.right
-                width: product.nameOnly ? 0 : Math.min(line.priceWidth, parent.width * 0.45)
+                width: product.nameOnly ? 0 : Math.min(product.priceWidth, product.width * 0.45)
                 visible: !product.nameOnly
+                lines: product.lines
                 text: product.priceText
-                color: line.textColor
+                color: Design.colors[product.lines ? product.lines.textColorKey : ""]
+                       ?? "transparent"
             }
+        }
+    }
+
+    component ModifierRow: Item {
+        id: modifier
+
+        property OrderLinesModel lines
+        property real priceWidth
+        property var entry: ({})
+
+        implicitHeight: Math.max(modifierName.implicitHeight, modifierQuantity.implicitHeight,
+                                 modifierPrice.implicitHeight)
+
+        ItemText {
+            id: modifierName
+            anchors.left: parent.left
+            anchors.right: modifier.entry.hasPrice ? modifierQuantity.left : parent.right
+            anchors.rightMargin: modifier.entry.hasPrice ? 10 * Ui.Scale.w : 0
+            lines: modifier.lines
+            text: modifier.entry.name ?? ""
+            maximumLineCount: 3
+        }
+
+        Quantity {
+            id: modifierQuantity
+            anchors.right: modifierPrice.left
+            anchors.rightMargin: 10 * Ui.Scale.w
+            maxWidth: modifier.entry.hasPrice ? modifier.width * 0.2 : 0
+            visible: modifier.entry.hasPrice ?? false
+            lines: modifier.lines
+            text: modifier.entry.quantityText ?? ""
+        }
+
+        PriceCell {
+            id: modifierPrice
+            anchors.right: parent.right
+            width: modifier.entry.hasPrice ? Math.min(modifier.priceWidth,
+                                                          modifier.width * 0.45) : 0
+            visible: modifier.entry.hasPrice ?? false
+            lines: modifier.lines
+            text: modifier.entry.priceText ?? ""
+            color: Design.colors[modifier.entry.priceColorKey ?? ""] ?? "transparent"
         }
     }
 
     component ModifiersBlock: Column {
         id: block
 
+        property OrderLinesModel lines
+        property real priceWidth
         property var modifiers: []
 
-        x: line.indent
-        width: parent ? parent.width - line.indent : 0
         visible: modifiers.length > 0
 
         Gap {
@@ -131,17 +177,20 @@ Column {
         }
 
         Item {
-            width: parent.width
+            width: block.width
             height: title.implicitHeight
 
             Text {
                 id: title
-                width: Math.min(implicitWidth, parent.width * 0.6)
-                text: Texts.revision >= 0 ? Texts.text(line.lines.modifiersTitleKey) : ""
+                width: Math.min(implicitWidth, block.width * 0.6)
+                text: Texts.revision >= 0 && block.lines ? Texts.text(block.lines.modifiersTitleKey)
+                                                         : ""
                 textFormat: Text.PlainText
-                font: Design.fonts[line.lines.modifiersTitleStyleKey]
-                lineHeight: Design.lineHeights[line.lines.modifiersTitleStyleKey] ?? 1
-                color: Design.colors[line.lines.modifiersTitleColorKey]
+                font: Design.fonts[block.lines ? block.lines.modifiersTitleStyleKey : ""]
+                lineHeight: Design.lineHeights[block.lines ? block.lines.modifiersTitleStyleKey
+                                                           : ""] ?? 1
+                color: Design.colors[block.lines ? block.lines.modifiersTitleColorKey : ""]
+                       ?? "transparent"
                 elide: Text.ElideRight
             }
 
@@ -150,8 +199,9 @@ Column {
                 anchors.leftMargin: 30 * Ui.Scale.h
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                color: Design.colors[line.lines.modifiersDividerColorKey]
-                thickness: line.lines.modifiersDividerThickness
+                color: Design.colors[block.lines ? block.lines.modifiersDividerColorKey : ""]
+                       ?? "transparent"
+                thickness: block.lines ? block.lines.modifiersDividerThickness : 0
             }
         }
 
@@ -160,62 +210,32 @@ Column {
         }
 
         Column {
-            width: parent.width
+            id: rows
+            width: block.width
             spacing: 12 * Ui.Scale.h
 
             Repeater {
                 model: block.modifiers
+                // The rows get the shared inputs here: a delegate reads no outer ids.
+                onItemAdded: (index, item) => {
+                    item.lines = Qt.binding(() => block.lines)
+                    item.priceWidth = Qt.binding(() => block.priceWidth)
+                    item.width = Qt.binding(() => rows.width)
+                }
 
-                Item {
-                    id: modifier
-
+                ModifierRow {
                     required property var modelData
-
-                    width: parent.width
-                    implicitHeight: Math.max(modifierName.implicitHeight,
-                                             modifierQuantity.implicitHeight,
-                                             modifierPrice.implicitHeight)
-
-                    Text {
-                        id: modifierName
-                        anchors.left: parent.left
-                        anchors.right: modifier.modelData.hasPrice ? modifierQuantity.left
-                                                                   : parent.right
-                        anchors.rightMargin: modifier.modelData.hasPrice ? line.gapW : 0
-                        text: modifier.modelData.name
-                        textFormat: Text.PlainText
-                        font: line.textFont
-                        lineHeight: line.textLineHeight
-                        color: line.textColor
-                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                        maximumLineCount: 3
-                        elide: Text.ElideRight
-                    }
-
-                    Quantity {
-                        id: modifierQuantity
-                        anchors.right: modifierPrice.left
-                        anchors.rightMargin: line.gapW
-                        maxWidth: modifier.modelData.hasPrice ? parent.width * 0.2 : 0
-                        visible: modifier.modelData.hasPrice
-                        text: modifier.modelData.quantityText
-                    }
-
-                    PriceCell {
-                        id: modifierPrice
-                        anchors.right: parent.right
-                        width: modifier.modelData.hasPrice
-                               ? Math.min(line.priceWidth, line.width * 0.45) : 0
-                        visible: modifier.modelData.hasPrice
-                        text: modifier.modelData.priceText
-                        color: Design.colors[modifier.modelData.priceColorKey]
-                    }
+                    entry: modelData
                 }
             }
         }
     }
 
     ProductRow {
+        width: line.width
+        lines: line.lines
+        priceWidth: line.priceWidth
+        first: line.isFirst
         name: line.name
         quantityText: line.quantityText
         priceText: line.priceText
@@ -223,43 +243,61 @@ Column {
     }
 
     ModifiersBlock {
+        x: 20 * Ui.Scale.w
+        width: line.width - x
+        lines: line.lines
+        priceWidth: line.priceWidth
         modifiers: line.modifiers
     }
 
-    Loader {
-        x: line.indent
-        width: line.width - line.indent
-        active: line.twoProducts
-        visible: active
+    // The two halves of a two-product line, indented under its name.
+    Column {
+        x: 20 * Ui.Scale.w
+        width: line.width - x
+        visible: line.twoProducts
 
-        sourceComponent: Column {
-            Gap { height: 20 * Ui.Scale.h }
-            WidgetAppDivider { width: parent.width; emphasised: true }
-            Gap { height: 20 * Ui.Scale.h }
+        Gap { height: 20 * Ui.Scale.h }
+        WidgetAppDivider { width: parent.width; emphasised: true }
+        Gap { height: 20 * Ui.Scale.h }
 
-            ProductRow {
-                name: line.part(0, "name")
-                quantityText: line.part(0, "quantityText")
-                priceText: line.part(0, "priceText")
-            }
+        ProductRow {
+            width: parent.width
+            lines: line.lines
+            priceWidth: line.priceWidth
+            first: line.isFirst
+            name: line.part(0, "name")
+            quantityText: line.part(0, "quantityText")
+            priceText: line.part(0, "priceText")
+        }
 
-            ModifiersBlock {
-                modifiers: line.part(0, "modifiers")
-            }
+        ModifiersBlock {
+            x: 20 * Ui.Scale.w
+            width: parent.width - x
+            lines: line.lines
+            priceWidth: line.priceWidth
+            modifiers: line.part(0, "modifiers")
+        }
 
-            Gap { height: 20 * Ui.Scale.h }
-            WidgetAppDivider { width: parent.width; emphasised: true }
-            Gap { height: 20 * Ui.Scale.h }
+        Gap { height: 20 * Ui.Scale.h }
+        WidgetAppDivider { width: parent.width; emphasised: true }
+        Gap { height: 20 * Ui.Scale.h }
 
-            ProductRow {
-                name: line.part(1, "name")
-                quantityText: line.part(1, "quantityText")
-                priceText: line.part(1, "priceText")
-            }
+        ProductRow {
+            width: parent.width
+            lines: line.lines
+            priceWidth: line.priceWidth
+            first: line.isFirst
+            name: line.part(1, "name")
+            quantityText: line.part(1, "quantityText")
+            priceText: line.part(1, "priceText")
+        }
 
-            ModifiersBlock {
-                modifiers: line.part(1, "modifiers")
-            }
+        ModifiersBlock {
+            x: 20 * Ui.Scale.w
+            width: parent.width - x
+            lines: line.lines
+            priceWidth: line.priceWidth
+            modifiers: line.part(1, "modifiers")
         }
     }
 

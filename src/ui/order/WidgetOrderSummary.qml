@@ -12,34 +12,33 @@ Column {
     readonly property color labelColor: Design.colors[model.labelColorKey]
     readonly property font labelFont: Design.fonts[model.labelStyleKey]
     readonly property real labelLineHeight: Design.lineHeights[model.labelStyleKey] ?? 1
-    readonly property real rowHeight: 20 * Ui.Scale.h
-    readonly property real figureGap: 10 * Ui.Scale.w
+    readonly property color dividerColor: Design.colors[model.dividerColorKey]
 
     // A label on the left, a figure on the right; a long figure wraps, a long label elides.
     component SummaryRow: Item {
         id: row
 
         property string labelKey
-        property font labelFont: summary.labelFont
-        property real labelLineHeight: summary.labelLineHeight
+        property string labelStyleKey
+        property color labelColor
         default property alias figure: figureSlot.data
         // The figure may take up to this share of the row before it wraps.
         readonly property real figureMaxWidth: width * 0.6
 
         width: parent ? parent.width : 0
-        implicitHeight: Math.max(summary.rowHeight, label.implicitHeight, figureSlot.height)
+        implicitHeight: Math.max(20 * Ui.Scale.h, label.implicitHeight, figureSlot.height)
 
         Text {
             id: label
             anchors.left: parent.left
             anchors.right: figureSlot.left
-            anchors.rightMargin: summary.figureGap
+            anchors.rightMargin: 10 * Ui.Scale.w
             anchors.verticalCenter: parent.verticalCenter
             text: Texts.revision >= 0 ? Texts.caps(row.labelKey) : ""
             textFormat: Text.PlainText
-            font: row.labelFont
-            lineHeight: row.labelLineHeight
-            color: summary.labelColor
+            font: Design.fonts[row.labelStyleKey]
+            lineHeight: Design.lineHeights[row.labelStyleKey] ?? 1
+            color: row.labelColor
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
@@ -60,7 +59,6 @@ Column {
 
     component SummaryDivider: WidgetAppDivider {
         width: parent ? parent.width : 0
-        color: Design.colors[summary.model.dividerColorKey]
     }
 
     // The first blocks keep clear of the edge by 5 w.
@@ -70,6 +68,8 @@ Column {
         SummaryRow {
             id: amountRow
             labelKey: "orderSummaryName"
+            labelStyleKey: summary.model.labelStyleKey
+            labelColor: summary.labelColor
 
             WidgetOrderPrice {
                 text: summary.model.amountText
@@ -84,12 +84,14 @@ Column {
         }
 
         Gap { height: 9 * Ui.Scale.h }
-        SummaryDivider {}
+        SummaryDivider { color: summary.dividerColor }
         Gap { height: 9 * Ui.Scale.h }
 
         SummaryRow {
             id: discountRow
             labelKey: "orderSummaryDiscount"
+            labelStyleKey: summary.model.labelStyleKey
+            labelColor: summary.labelColor
 
             Row {
                 WidgetAnimatedCounter {
@@ -115,12 +117,14 @@ Column {
         }
 
         Gap { height: 10 * Ui.Scale.h }
-        SummaryDivider {}
+        SummaryDivider { color: summary.dividerColor }
         Gap { height: 10 * Ui.Scale.h }
 
         SummaryRow {
             id: pointsRow
             labelKey: "orderSummaryPoints"
+            labelStyleKey: summary.model.labelStyleKey
+            labelColor: summary.labelColor
 
             FigureText {
                 objectName: "summaryPoints"
@@ -134,17 +138,18 @@ Column {
     }
 
     Gap { height: 9 * Ui.Scale.h }
-    SummaryDivider {}
+    SummaryDivider { color: summary.dividerColor }
     Gap { height: 9 * Ui.Scale.h }
 
     SummaryRow {
         id: totalRow
         labelKey: "orderSummaryTotal"
-        labelFont: Design.fonts[summary.model.totalLabelStyleKey]
-        labelLineHeight: Design.lineHeights[summary.model.totalLabelStyleKey] ?? 1
+        labelStyleKey: summary.model.totalLabelStyleKey
+        labelColor: summary.labelColor
 
         WidgetAnimatedCounter {
             objectName: "summaryTotal"
+            shrinkToFit: true
             maxWidth: totalRow.figureMaxWidth
             styleKey: summary.model.totalStyleKey
             value: summary.model.totalValue
