@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,6 +8,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -237,10 +239,19 @@ TEST_F(OrderViews, HugeOrderStaysReadableAndScrollsToItsEnd) {
     context.insert("order", order);
     setContext(context);
 
+    // The total counts towards the new figure through several steps, then settles.
+    QQuickItem* total = find("summaryTotal");
+    QSet<QString> shown;
+    for (QElapsedTimer timer; !timer.isValid() || timer.elapsed() < 2300; QTest::qWait(16)) {
+        if (!timer.isValid()) timer.start();
+        shown.insert(total->property("text").toString());
+    }
+    EXPECT_GE(shown.size(), 3);
     EXPECT_EQ(list->property("count").toInt(), 10000);
     EXPECT_TRUE(waitUntil([&] { return list->property("atYEnd").toBool(); }));
     EXPECT_LT(findAll("orderLine").size(), 200);
-    QTest::qWait(2100);  // the counters settle
+    EXPECT_TRUE(total->property("text").toString().startsWith(
+        QString::fromUtf8("555\u00A0432\u00A0093\u00A0")));
     expectTextsInside(find("widgetOrder"));
     save(QStringLiteral("order_huge_modern_dark"));
 
