@@ -1,0 +1,104 @@
+pragma ComponentBehavior: Bound
+
+import GuestScreen.Ui
+import QtQuick
+// Again after QtQuick: the tools resolve Scale by the last import, the engine by the first.
+import GuestScreen.Ui
+import "../app"
+
+// The frame of every service dialog: a rounded card over a dimmed barrier, scrolling when
+// taller than the screen. A cancelable dialog closes with true from its close icon or
+// from a tap beside the card.
+FadeRoute {
+    id: dialog
+
+    property bool isCancelable: true
+    // The card's content: a QML file with a `model` property.
+    property url content
+    property var model: null
+    readonly property real reserve: 84 * Scale.h
+
+    function onCancelTap() {
+        if (dialog.isCancelable)
+            Navigation.popRoute(dialog.routeId, true);
+    }
+
+    Rectangle {
+        objectName: "WidgetGeneralDialog_background"
+        anchors.fill: parent
+        color: {
+            const c = Design.isClassic ? Design.colors.superdark : Design.isModern ? Design.colors.plain_1 : Design.colors.plain_2;
+            return Qt.rgba(c.r, c.g, c.b, Design.isClassic ? 204 / 255 : 102 / 255);
+        }
+
+        // Takes every press so nothing below the dialog reacts.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            onClicked: dialog.onCancelTap()
+            onWheel: wheel => wheel.accepted = true
+        }
+    }
+
+    Rectangle {
+        id: card
+        objectName: "WidgetGeneralDialog_card"
+        anchors.centerIn: parent
+        width: Math.min(body.implicitWidth, dialog.width)
+        height: Math.min(body.implicitHeight, dialog.height - dialog.reserve)
+        radius: 20
+        color: Design.isClassic || (Design.isModern && Design.isLight) ? Design.colors.basic_3 : Design.isModern ? Design.colors.basic_1 : Design.colors.plain_1
+        clip: true
+
+        // Presses on the card stay on the card.
+        MouseArea {
+            anchors.fill: parent
+        }
+
+        Flickable {
+            anchors.fill: parent
+            contentWidth: width
+            contentHeight: body.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: contentHeight > height
+
+            Loader {
+                id: body
+                width: card.width
+                Component.onCompleted: setSource(dialog.content, {
+                        "model": dialog.model
+                    })
+            }
+        }
+
+        Item {
+            objectName: "WidgetGeneralDialog_Close"
+            visible: dialog.isCancelable
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.topMargin: 20
+            anchors.rightMargin: 20
+            width: 32
+            height: 32
+
+            Repeater {
+                model: [45, -45]
+
+                delegate: Rectangle {
+                    required property int modelData
+
+                    anchors.centerIn: parent
+                    width: 22
+                    height: 2
+                    radius: 1
+                    rotation: modelData
+                    color: Design.isClassic ? Design.colors.basic_2 : Design.isModern && Design.isLight ? Design.colors.basic_1 : Design.colors.basic_3
+                }
+            }
+
+            TapHandler {
+                onTapped: dialog.onCancelTap()
+            }
+        }
+    }
+}
