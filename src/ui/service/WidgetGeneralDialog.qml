@@ -18,6 +18,13 @@ FadeRoute {
     property var model: null
     readonly property real reserve: 84 * Scale.h
 
+    // The back action closes a cancelable dialog with no result; others stay.
+    focus: true
+    Keys.onEscapePressed: if (dialog.isCancelable)
+        Navigation.popRoute(dialog.routeId)
+    Keys.onBackPressed: if (dialog.isCancelable)
+        Navigation.popRoute(dialog.routeId)
+
     function onCancelTap() {
         if (dialog.isCancelable)
             Navigation.popRoute(dialog.routeId, true);
