@@ -35,6 +35,15 @@ Rectangle {
         visible: greeting.hasClient
 
         RowLayout {
+            id: head
+
+            // When both do not fit, the name and the points share the room by their widths;
+            // the points keep at least 100 w.
+            readonly property real textRoom: width - 50 * Scale.f - 12 * Scale.w - (greeting.showPoints ? 60 * Scale.w + Design.dividerSize : 0)
+            readonly property real pointsWanted: Math.max(100 * Scale.w, pointsTitle.implicitWidth, pointsValue.implicitWidth)
+            readonly property real nameWanted: Math.max(greetingLine.implicitWidth, nameLine.implicitWidth)
+            readonly property real pointsWidth: !greeting.showPoints ? 0 : pointsWanted + nameWanted <= textRoom ? pointsWanted : Math.max(100 * Scale.w, textRoom * pointsWanted / (pointsWanted + nameWanted))
+
             Layout.fillWidth: true
             spacing: 0
 
@@ -47,11 +56,13 @@ Rectangle {
 
             ColumnLayout {
                 Layout.fillWidth: true
+                Layout.preferredWidth: Math.max(0, head.textRoom - head.pointsWidth)
                 Layout.leftMargin: 12 * Scale.w
                 Layout.alignment: Qt.AlignVCenter
                 spacing: 6 * Scale.h
 
                 Text {
+                    id: greetingLine
                     Layout.fillWidth: true
                     Layout.topMargin: 3 * Scale.h
                     text: Texts.revision, Texts.text(greeting.greetingTextKey)
@@ -63,9 +74,13 @@ Rectangle {
                     textFormat: Text.PlainText
                 }
 
+                // Narrow panels shrink the big name before they cut it.
                 Text {
+                    id: nameLine
                     Layout.fillWidth: true
                     text: greeting.clientName
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: Math.round(Design.fonts.name.pixelSize * 0.6)
                     font: Design.fonts.name
                     lineHeight: Design.lineHeights.name
                     color: card.textColor
@@ -86,12 +101,12 @@ Rectangle {
 
             ColumnLayout {
                 visible: greeting.showPoints
-                Layout.minimumWidth: 100 * Scale.w
-                Layout.maximumWidth: card.width / 3
+                Layout.preferredWidth: head.pointsWidth
                 Layout.alignment: Qt.AlignVCenter
                 spacing: 6 * Scale.h
 
                 Text {
+                    id: pointsTitle
                     Layout.fillWidth: true
                     Layout.topMargin: 3 * Scale.h
                     text: Texts.revision, Texts.text(greeting.pointsTitleKey)
@@ -105,8 +120,11 @@ Rectangle {
                 }
 
                 Text {
+                    id: pointsValue
                     Layout.fillWidth: true
                     text: greeting.pointsText
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: Math.round(Design.fonts.name.pixelSize * 0.6)
                     font: Design.fonts.name
                     lineHeight: Design.lineHeights.name
                     color: card.textColor

@@ -144,7 +144,7 @@ Item {
             font: Design.fonts.small
             color: "red"
             horizontalAlignment: Text.AlignLeft
-            wrapMode: Text.WrapAnywhere
+            wrapMode: Text.Wrap
             maximumLineCount: 20
             elide: Text.ElideRight
             textFormat: Text.PlainText
