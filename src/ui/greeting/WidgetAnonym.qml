@@ -35,63 +35,101 @@ Rectangle {
         spacing: 20 * Scale.w
         visible: greeting.anonymousVisible
 
-        ColumnLayout {
+        Item {
             Layout.fillWidth: true
+            Layout.fillHeight: true
             Layout.preferredWidth: 0
-            Layout.maximumHeight: card.innerHeight
-            Layout.alignment: Qt.AlignVCenter
-            spacing: 20 * Scale.h
 
-            Text {
-                id: greetingText
-                Layout.fillWidth: true
-                visible: text !== ""
-                text: greeting.anonymousGreeting
-                font: Design.fonts[greeting.messageStyleKey]
-                lineHeight: Design.lineHeights[greeting.messageStyleKey]
-                color: Design.colors[greeting.messageColorKey] || Design.colors.basic_3
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                maximumLineCount: 3
-                elide: Text.ElideRight
-                textFormat: Text.PlainText
-            }
+            Column {
+                width: parent.width
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 20 * Scale.h
 
-            // The loyalty text in runs: its numbers stand out in the brand colour.
-            Flow {
-                id: spans
-
-                readonly property real runsWidth: {
-                    let sum = 0;
-                    for (let i = 0; i < runs.count; ++i) {
-                        const run = runs.itemAt(i);
-                        if (run)
-                            sum += run.implicitWidth;
-                    }
-                    return sum;
+                Text {
+                    id: greetingText
+                    width: parent.width
+                    visible: text !== ""
+                    text: greeting.anonymousGreeting
+                    font: Design.fonts[greeting.messageStyleKey]
+                    lineHeight: Design.lineHeights[greeting.messageStyleKey]
+                    color: Design.colors[greeting.messageColorKey] || Design.colors.basic_3
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
                 }
 
-                Layout.alignment: Qt.AlignHCenter
-                Layout.preferredWidth: Math.min(runsWidth, parent.width)
-                Layout.maximumHeight: card.innerHeight - (greetingText.visible ? greetingText.height + 20 * Scale.h : 0)
-                clip: true
-                visible: runs.count > 0
+                // The loyalty text in runs: its numbers stand out in the brand colour. A narrow
+                // card scales the runs down until the longest word fits.
+                Item {
+                    id: spansBox
 
-                Repeater {
-                    id: runs
-                    model: greeting.loyaltySpans
+                    readonly property real room: card.innerHeight - (greetingText.visible ? greetingText.height + 20 * Scale.h : 0)
+                    // Scale of the runs: the longest word fits the width, and the lines, as
+                    // many as the runs wrap into at that scale, fit the height.
+                    readonly property real fit: {
+                        if (width <= 0)
+                            return 1;
+                        let longest = 0, total = 0;
+                        for (const span of greeting.loyaltySpans) {
+                            total += spanMetrics.advanceWidth(span.text);
+                            for (const word of String(span.text).split(/\s+/))
+                                longest = Math.max(longest, spanMetrics.advanceWidth(word));
+                        }
+                        const lineHeight = spanMetrics.height * (Design.lineHeights[greeting.spanStyleKey] || 1);
+                        let scale = Math.min(1, width / Math.max(longest, 1));
+                        while (scale > 0.5 && Math.ceil(total * scale / width) * lineHeight * scale > room)
+                            scale -= 0.05;
+                        return Math.max(0.5, scale);
+                    }
 
-                    delegate: Text {
-                        required property var modelData
+                    width: parent.width
+                    height: Math.min(spans.height * fit, room)
+                    clip: true
+                    visible: runs.count > 0
 
-                        width: Math.min(implicitWidth, spans.parent.width)
-                        text: modelData.text
+                    FontMetrics {
+                        id: spanMetrics
                         font: Design.fonts[greeting.spanStyleKey]
-                        lineHeight: Design.lineHeights[greeting.spanStyleKey]
-                        color: Design.colors[modelData.colorKey] || Design.colors.basic_3
-                        wrapMode: Text.Wrap
-                        horizontalAlignment: Text.AlignHCenter
-                        textFormat: Text.PlainText
+                    }
+
+                    Flow {
+                        id: spans
+
+                        readonly property real runsWidth: {
+                            let sum = 0;
+                            for (let i = 0; i < runs.count; ++i) {
+                                const run = runs.itemAt(i);
+                                if (run)
+                                    sum += run.implicitWidth;
+                            }
+                            return sum;
+                        }
+                        readonly property real room: spansBox.width / spansBox.fit
+
+                        width: Math.min(runsWidth, room)
+                        x: (spansBox.width - width * spansBox.fit) / 2
+                        scale: spansBox.fit
+                        transformOrigin: Item.TopLeft
+
+                        Repeater {
+                            id: runs
+                            model: greeting.loyaltySpans
+
+                            delegate: Text {
+                                required property var modelData
+
+                                width: Math.min(implicitWidth, spans.room)
+                                text: modelData.text
+                                font: Design.fonts[greeting.spanStyleKey]
+                                lineHeight: Design.lineHeights[greeting.spanStyleKey]
+                                color: Design.colors[modelData.colorKey] || Design.colors.basic_3
+                                wrapMode: Text.Wrap
+                                horizontalAlignment: Text.AlignHCenter
+                                textFormat: Text.PlainText
+                            }
+                        }
                     }
                 }
             }
@@ -100,7 +138,8 @@ Rectangle {
         // Black marks on white with their quiet zone: large enough for a phone camera.
         Rectangle {
             visible: greeting.showQr
-            Layout.preferredWidth: Math.min(168 * Scale.f, card.innerHeight)
+            // 168 f where the card has the room, never under 140 f.
+            Layout.preferredWidth: Math.min(168 * Scale.f, card.innerHeight, Math.max(140 * Scale.f, (card.width - 40 * Scale.w) * 0.45))
             Layout.preferredHeight: Layout.preferredWidth
             Layout.minimumWidth: Layout.preferredWidth
             Layout.alignment: Qt.AlignVCenter
