@@ -1,0 +1,82 @@
+import GuestScreen.Ui
+import GuestScreen.Ui as Ui
+import QtQuick
+
+// The brand's progress picture when one is packaged, else a turning 2 × 2 grid of marks.
+Item {
+    id: indicator
+    objectName: "widgetAppProgressIndicator"
+
+    property string preloaderUrl: Assets.preloaderUrl
+    property bool preloaderPackaged: preloaderUrl !== ""
+                                     && Assets.exists(preloaderUrl.replace(/^qrc:\/*/, ""))
+
+    // "grid", "raster", "vector" or "none" (a named picture that is not packaged).
+    readonly property string kind: {
+        const url = preloaderUrl.toLowerCase()
+        const raster = url.endsWith(".png") || url.endsWith(".jpg")
+        if (url === "" || !(raster || url.endsWith(".svg")))
+            return "grid"
+        if (!preloaderPackaged)
+            return "none"
+        return raster ? "raster" : "vector"
+    }
+    readonly property real mark: 12 * Ui.Scale.f
+    readonly property real gap: 6 * Ui.Scale.f
+
+    readonly property bool showsGrid: kind === "grid"
+                                      || (kind === "raster" && raster.status === Image.Error)
+    readonly property Item picture: kind === "vector" ? vector : kind === "raster" ? raster : null
+
+    implicitWidth: picture ? picture.implicitWidth : 2 * mark + gap
+    implicitHeight: picture ? picture.implicitHeight : 2 * mark + gap
+
+    Image {
+        id: raster
+        objectName: "brandPreloader"
+        anchors.fill: parent
+        visible: indicator.kind === "raster" && status === Image.Ready
+        source: indicator.kind === "raster" ? indicator.preloaderUrl : ""
+        fillMode: Image.PreserveAspectFit
+    }
+
+    // Drawn by us rather than by Image so that it stays sharp at any size.
+    TintedSvg {
+        id: vector
+        objectName: "brandPreloaderVector"
+        anchors.fill: parent
+        visible: indicator.kind === "vector"
+        source: visible ? indicator.preloaderUrl : ""
+    }
+
+    component ProgressMark: Rectangle {
+        width: 12 * Ui.Scale.f
+        height: width
+        radius: Design.isModern ? 0 : width / 2
+        color: Design.isModern ? Design.colors.secondary : Design.colors.general
+        antialiasing: true
+    }
+
+    Grid {
+        id: grid
+        objectName: "progressGrid"
+        anchors.centerIn: parent
+        // A raster that fails to decode falls back to the grid; a broken vector shows nothing.
+        visible: indicator.showsGrid
+        columns: 2
+        spacing: indicator.gap
+
+        ProgressMark {}
+        ProgressMark {}
+        ProgressMark {}
+        ProgressMark {}
+
+        RotationAnimator on rotation {
+            running: indicator.showsGrid
+            from: 0
+            to: 360
+            duration: 1000
+            loops: Animation.Infinite
+        }
+    }
+}
