@@ -1,9 +1,8 @@
 pragma ComponentBehavior: Bound
 
 import GuestScreen.Ui
+import GuestScreen.Ui as Ui
 import QtQuick
-// Again after QtQuick: the tools resolve Scale by the last import, the engine by the first.
-import GuestScreen.Ui
 import QtQuick.Layouts
 
 // The invitation for guests without a loyalty card: the loyalty texts and a QR code to join.
@@ -11,9 +10,9 @@ Rectangle {
     id: card
     objectName: "widgetAnonym"
 
-    readonly property real innerHeight: height - 40 * Scale.h
+    readonly property real innerHeight: height - 40 * Ui.Scale.h
 
-    implicitHeight: greeting.anonymousVisible ? 208 * Scale.h : 0
+    implicitHeight: greeting.anonymousVisible ? 208 * Ui.Scale.h : 0
     height: implicitHeight
     radius: 10
     color: Design.colors[greeting.cardColorKey]
@@ -28,11 +27,11 @@ Rectangle {
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 20 * Scale.w
-        anchors.rightMargin: 20 * Scale.w
-        anchors.topMargin: 20 * Scale.h
-        anchors.bottomMargin: 20 * Scale.h
-        spacing: 20 * Scale.w
+        anchors.leftMargin: 20 * Ui.Scale.w
+        anchors.rightMargin: 20 * Ui.Scale.w
+        anchors.topMargin: 20 * Ui.Scale.h
+        anchors.bottomMargin: 20 * Ui.Scale.h
+        spacing: 20 * Ui.Scale.w
         visible: greeting.anonymousVisible
 
         Item {
@@ -43,7 +42,7 @@ Rectangle {
             Column {
                 width: parent.width
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 20 * Scale.h
+                spacing: 20 * Ui.Scale.h
 
                 Text {
                     id: greetingText
@@ -65,7 +64,7 @@ Rectangle {
                 Item {
                     id: spansBox
 
-                    readonly property real room: card.innerHeight - (greetingText.visible ? greetingText.height + 20 * Scale.h : 0)
+                    readonly property real room: card.innerHeight - (greetingText.visible ? greetingText.height + 20 * Ui.Scale.h : 0)
                     // Scale of the runs: the longest word fits the width, and the lines, as
                     // many as the runs wrap into at that scale, fit the height.
                     readonly property real fit: {
@@ -139,7 +138,7 @@ Rectangle {
         Rectangle {
             visible: greeting.showQr
             // 168 f where the card has the room, never under 140 f.
-            Layout.preferredWidth: Math.min(168 * Scale.f, card.innerHeight, Math.max(140 * Scale.f, (card.width - 40 * Scale.w) * 0.45))
+            Layout.preferredWidth: Math.min(168 * Ui.Scale.f, card.innerHeight, Math.max(140 * Ui.Scale.f, (card.width - 40 * Ui.Scale.w) * 0.45))
             Layout.preferredHeight: Layout.preferredWidth
             Layout.minimumWidth: Layout.preferredWidth
             Layout.alignment: Qt.AlignVCenter

@@ -1,8 +1,8 @@
 import GuestScreen.Ui
+import GuestScreen.Ui as Ui
 import QtQuick
-// Again after QtQuick: the tools resolve Scale by the last import, the engine by the first.
-import GuestScreen.Ui
 import QtQuick.Layouts
+import "../controls"
 
 // The loyalty client's card: photo, greeting and name, points, the loyalty message.
 Rectangle {
@@ -10,9 +10,8 @@ Rectangle {
     objectName: "widgetClient"
 
     readonly property color textColor: Design.colors[greeting.textColorKey] || Design.colors.basic_3
-    readonly property color dividerColor: Design.isClassic ? Design.colors.secondary : Design.colors.basic_2
 
-    implicitHeight: greeting.hasClient ? (greeting.tall ? 208 : 100) * Scale.h : 0
+    implicitHeight: greeting.hasClient ? (greeting.tall ? 208 : 100) * Ui.Scale.h : 0
     height: implicitHeight
     radius: 10
     color: Design.colors[greeting.cardColorKey]
@@ -27,10 +26,10 @@ Rectangle {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.leftMargin: 20 * Scale.w
-        anchors.rightMargin: 20 * Scale.w
-        anchors.topMargin: 20 * Scale.h
-        anchors.bottomMargin: 20 * Scale.h
+        anchors.leftMargin: 20 * Ui.Scale.w
+        anchors.rightMargin: 20 * Ui.Scale.w
+        anchors.topMargin: 20 * Ui.Scale.h
+        anchors.bottomMargin: 20 * Ui.Scale.h
         spacing: 0
         visible: greeting.hasClient
 
@@ -39,17 +38,17 @@ Rectangle {
 
             // When both do not fit, the name and the points share the room by their widths;
             // the points keep at least 100 w.
-            readonly property real textRoom: width - 50 * Scale.f - 12 * Scale.w - (greeting.showPoints ? 60 * Scale.w + Design.dividerSize : 0)
-            readonly property real pointsWanted: Math.max(100 * Scale.w, pointsTitle.implicitWidth, pointsValue.implicitWidth)
+            readonly property real textRoom: width - 50 * Ui.Scale.f - 12 * Ui.Scale.w - (greeting.showPoints ? 60 * Ui.Scale.w + Design.dividerSize : 0)
+            readonly property real pointsWanted: Math.max(100 * Ui.Scale.w, pointsTitle.implicitWidth, pointsValue.implicitWidth)
             readonly property real nameWanted: Math.max(greetingLine.implicitWidth, nameLine.implicitWidth)
-            readonly property real pointsWidth: !greeting.showPoints ? 0 : pointsWanted + nameWanted <= textRoom ? pointsWanted : Math.max(100 * Scale.w, textRoom * pointsWanted / (pointsWanted + nameWanted))
+            readonly property real pointsWidth: !greeting.showPoints ? 0 : pointsWanted + nameWanted <= textRoom ? pointsWanted : Math.max(100 * Ui.Scale.w, textRoom * pointsWanted / (pointsWanted + nameWanted))
 
             Layout.fillWidth: true
             spacing: 0
 
             WidgetProfileImage {
-                Layout.preferredWidth: 50 * Scale.f
-                Layout.preferredHeight: 50 * Scale.f
+                Layout.preferredWidth: 50 * Ui.Scale.f
+                Layout.preferredHeight: 50 * Ui.Scale.f
                 Layout.alignment: Qt.AlignVCenter
                 model: greeting
             }
@@ -57,14 +56,14 @@ Rectangle {
             ColumnLayout {
                 Layout.fillWidth: true
                 Layout.preferredWidth: Math.max(0, head.textRoom - head.pointsWidth)
-                Layout.leftMargin: 12 * Scale.w
+                Layout.leftMargin: 12 * Ui.Scale.w
                 Layout.alignment: Qt.AlignVCenter
-                spacing: 6 * Scale.h
+                spacing: 6 * Ui.Scale.h
 
                 Text {
                     id: greetingLine
                     Layout.fillWidth: true
-                    Layout.topMargin: 3 * Scale.h
+                    Layout.topMargin: 3 * Ui.Scale.h
                     text: Texts.revision, Texts.text(greeting.greetingTextKey)
                     font: Design.fonts.small
                     lineHeight: Design.lineHeights.small
@@ -90,25 +89,24 @@ Rectangle {
                 }
             }
 
-            Rectangle {
+            WidgetAppDivider {
                 visible: greeting.showPoints
+                vertical: true
                 Layout.fillHeight: true
-                Layout.leftMargin: 30 * Scale.w
-                Layout.rightMargin: 30 * Scale.w
-                Layout.preferredWidth: Design.dividerSize
-                color: card.dividerColor
+                Layout.leftMargin: 30 * Ui.Scale.w
+                Layout.rightMargin: 30 * Ui.Scale.w
             }
 
             ColumnLayout {
                 visible: greeting.showPoints
                 Layout.preferredWidth: head.pointsWidth
                 Layout.alignment: Qt.AlignVCenter
-                spacing: 6 * Scale.h
+                spacing: 6 * Ui.Scale.h
 
                 Text {
                     id: pointsTitle
                     Layout.fillWidth: true
-                    Layout.topMargin: 3 * Scale.h
+                    Layout.topMargin: 3 * Ui.Scale.h
                     text: Texts.revision, Texts.text(greeting.pointsTitleKey)
                     font: Design.fonts.small
                     lineHeight: Design.lineHeights.small
@@ -136,19 +134,17 @@ Rectangle {
             }
         }
 
-        Rectangle {
+        WidgetAppDivider {
             visible: greeting.hasMessage
             Layout.fillWidth: true
-            Layout.topMargin: 20 * Scale.h
-            Layout.preferredHeight: Design.dividerSize
-            color: card.dividerColor
+            Layout.topMargin: 20 * Ui.Scale.h
         }
 
         Text {
             visible: greeting.hasMessage
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.topMargin: 20 * Scale.h
+            Layout.topMargin: 20 * Ui.Scale.h
             text: greeting.messageTextKey !== "" ? (Texts.revision, Texts.caps(greeting.messageTextKey)) : greeting.message
             font: Design.fonts[greeting.messageStyleKey]
             lineHeight: Design.lineHeights[greeting.messageStyleKey]

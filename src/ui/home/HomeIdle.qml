@@ -1,9 +1,8 @@
 pragma ComponentBehavior: Bound
 
 import GuestScreen.Ui
+import GuestScreen.Ui as Ui
 import QtQuick
-// Again after QtQuick: the tools resolve Scale by the last import, the engine by the first.
-import GuestScreen.Ui
 
 // The greeting slides while no order is open, cross-fading every 6 s. A slide that does
 // not load leaves the show for the rest of the run.
@@ -79,8 +78,8 @@ Item {
     Row {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 20 * Scale.h
-        spacing: 8 * Scale.w
+        anchors.bottomMargin: 20 * Ui.Scale.h
+        spacing: 8 * Ui.Scale.w
         visible: idle.count > 1
 
         Repeater {
@@ -89,8 +88,8 @@ Item {
             delegate: Rectangle {
                 required property int index
 
-                width: (index === idle.current ? 24 : 8) * Scale.w
-                height: 8 * Scale.w
+                width: (index === idle.current ? 24 : 8) * Ui.Scale.w
+                height: 8 * Ui.Scale.w
                 radius: height / 2
                 color: index !== idle.current ? Design.colors.basic_2 : Design.isModern ? Design.colors.secondary : Design.colors.general
                 opacity: 0.9

@@ -1,7 +1,7 @@
 import GuestScreen.Ui
+import GuestScreen.Ui as Ui
 import QtQuick
-// Again after QtQuick: the tools resolve Scale by the last import, the engine by the first.
-import GuestScreen.Ui
+import "../controls"
 import "../greeting"
 
 // The home screen: the idle slides, or the order layout with the guest greeting on the left
@@ -16,7 +16,7 @@ Item {
     HomeViewModel {
         id: vm
         viewSize: Qt.size(home.width, home.height)
-        isWideScreen: Scale.isWideScreen
+        isWideScreen: Ui.Scale.isWideScreen
     }
 
     // The bootstrap starts once the first frame is on screen.
@@ -29,11 +29,11 @@ Item {
         }
     }
 
-    Rectangle {
+    WidgetAppScaffold {
         id: scaffold
         objectName: "HomeScreen_ScaffoldKey"
         anchors.fill: parent
-        color: home.backgroundColor
+        backgroundColor: home.backgroundColor
 
         HomeIdle {
             objectName: "homeIdle"
@@ -51,15 +51,15 @@ Item {
             Rectangle {
                 id: leftPanel
                 objectName: "homeLeftPanel"
-                width: Scale.isWideScreen ? Math.round(orderLayout.width * 540 / 1024) : Math.round(orderLayout.width / 2)
+                width: Ui.Scale.isWideScreen ? Math.round(orderLayout.width * 540 / 1024) : Math.round(orderLayout.width / 2)
                 height: parent.height
                 color: home.panelColor
 
                 Column {
                     id: guestBlock
-                    x: 20 * Scale.w
-                    y: 20 * Scale.h
-                    width: leftPanel.width - 40 * Scale.w
+                    x: 20 * Ui.Scale.w
+                    y: 20 * Ui.Scale.h
+                    width: leftPanel.width - 40 * Ui.Scale.w
 
                     WidgetClient {
                         width: guestBlock.width
@@ -77,9 +77,9 @@ Item {
                     objectName: "homePromoBar"
                     visible: vm.hasPromoBar
                     x: 0
-                    y: guestBlock.y + guestBlock.height + 20 * Scale.h
+                    y: guestBlock.y + guestBlock.height + 20 * Ui.Scale.h
                     width: leftPanel.width
-                    height: Math.max(0, leftPanel.height - y - 20 * Scale.h)
+                    height: Math.max(0, leftPanel.height - y - 20 * Ui.Scale.h)
                 }
             }
 

@@ -1,9 +1,9 @@
 pragma ComponentBehavior: Bound
 
 import GuestScreen.Ui
+import GuestScreen.Ui as Ui
 import QtQuick
-// Again after QtQuick: the tools resolve Scale by the last import, the engine by the first.
-import GuestScreen.Ui
+import "../controls"
 
 // The message card of the service dialogs: title, error label, message, debug detail, the
 // main button (with its countdown while one runs) and an optional second button.
@@ -15,9 +15,9 @@ Item {
 
     readonly property color textColor: Design.isClassic ? Design.colors.basic_2 : Design.isModern && Design.isLight ? Design.colors.basic_1 : Design.colors.basic_3
     readonly property real padding: 30
-    readonly property real maxContentWidth: Math.max(300 * Scale.f, (alert.Window.width > 0 ? alert.Window.width : 1024) * 0.7 - 2 * padding)
+    readonly property real maxContentWidth: Math.max(300 * Ui.Scale.f, (alert.Window.width > 0 ? alert.Window.width : 1024) * 0.7 - 2 * padding)
     // As narrow as the widest part allows, never wider than the screen leaves.
-    readonly property real contentWidth: Math.min(maxContentWidth, Math.max(300 * Scale.f, title.implicitWidth, debug.visible ? debug.implicitWidth : 0, mainButton.implicitWidth))
+    readonly property real contentWidth: Math.min(maxContentWidth, Math.max(300 * Ui.Scale.f, title.implicitWidth, debug.visible ? debug.implicitWidth : 0, mainButton.implicitWidth))
 
     implicitWidth: contentWidth + 2 * padding
     implicitHeight: column.implicitHeight + 2 * padding
@@ -27,8 +27,8 @@ Item {
     // The error label with its 10 h gap towards the title.
     component ErrorLabel: Column {
         width: parent.width
-        topPadding: Design.isBasic ? 10 * Scale.h : 0
-        bottomPadding: Design.isBasic ? 0 : 10 * Scale.h
+        topPadding: Design.isBasic ? 10 * Ui.Scale.h : 0
+        bottomPadding: Design.isBasic ? 0 : 10 * Ui.Scale.h
 
         Text {
             objectName: "alertErrorLabel"
@@ -40,41 +40,6 @@ Item {
             horizontalAlignment: Design.isBasic ? Text.AlignLeft : Text.AlignHCenter
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
-        }
-    }
-
-    component AlertButton: Rectangle {
-        id: button
-
-        property string title
-        property bool outlined: false
-        readonly property color textColor: outlined ? alert.textColor : Design.options.button_primary_text_color !== undefined ? Design.options.button_primary_text_color : Design.isBasic ? Design.colors.basic_1 : Design.isClassic ? Design.colors.basic_3 : Design.isDark ? Design.colors.basic_1 : Design.colors.basic_3
-        signal pressed
-
-        implicitWidth: label.implicitWidth + 16
-        implicitHeight: 50 * Scale.h
-        radius: Design.options.button_border_radius !== undefined ? Design.options.button_border_radius : Design.isBasic ? 4 : 0
-        color: outlined ? "transparent" : Design.isModern ? Design.colors.secondary : Design.colors.general
-        border.width: outlined ? 1 : Design.dividerSize
-        border.color: outlined ? alert.textColor : color
-
-        Text {
-            id: label
-            anchors.fill: parent
-            anchors.leftMargin: 8
-            anchors.rightMargin: 8
-            text: Texts.capsText(button.title)
-            font: Design.isClassic ? Design.fonts.small_2 : Design.fonts.medium
-            color: button.textColor
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            textFormat: Text.PlainText
-        }
-
-        TapHandler {
-            onTapped: button.pressed()
         }
     }
 
@@ -120,7 +85,7 @@ Item {
             id: message
             visible: alert.model && alert.model.hasMessage
             anchors.horizontalCenter: parent.horizontalCenter
-            width: Math.min(300 * Scale.f, parent.width)
+            width: Math.min(300 * Ui.Scale.f, parent.width)
             text: alert.model ? alert.model.message : ""
             font: Design.fonts.small_2
             color: alert.textColor
@@ -155,22 +120,22 @@ Item {
             height: 30
         }
 
-        AlertButton {
+        WidgetAppButton {
             id: mainButton
             objectName: "alertMainButton"
             width: parent.width
             title: alert.model ? alert.model.buttonText : ""
-            onPressed: if (alert.model)
+            onTapped: if (alert.model)
                 alert.model.onButtonTap()
 
             Rectangle {
                 objectName: "alertCountdown"
                 visible: countdown.text !== ""
                 anchors.right: parent.right
-                anchors.rightMargin: 12 * Scale.w
+                anchors.rightMargin: 12 * Ui.Scale.w
                 anchors.verticalCenter: parent.verticalCenter
-                width: countdown.implicitWidth + 16 * Scale.w
-                height: countdown.implicitHeight + 8 * Scale.h
+                width: countdown.implicitWidth + 16 * Ui.Scale.w
+                height: countdown.implicitHeight + 8 * Ui.Scale.h
                 radius: 20
                 color: "transparent"
                 border.width: 1
@@ -188,19 +153,29 @@ Item {
         }
 
         Item {
-            visible: secondaryButton.visible
+            visible: alert.model && alert.model.hasSecondaryButton
             width: 1
             height: 10
         }
 
-        AlertButton {
-            id: secondaryButton
+        // Outlined in the basic preset, a second designed button in the others.
+        WidgetAppButtonSecondary {
             objectName: "alertSecondaryButton"
-            visible: alert.model && alert.model.hasSecondaryButton
+            visible: Design.isBasic && alert.model && alert.model.hasSecondaryButton
             width: parent.width
-            outlined: Design.isBasic
+            height: 50 * Ui.Scale.h
+            textColor: alert.textColor
             title: alert.model ? alert.model.secondaryButtonText : ""
-            onPressed: if (alert.model)
+            onTapped: if (alert.model)
+                alert.model.onSecondaryButtonClicked()
+        }
+
+        WidgetAppButton {
+            objectName: "alertSecondaryButton"
+            visible: !Design.isBasic && alert.model && alert.model.hasSecondaryButton
+            width: parent.width
+            title: alert.model ? alert.model.secondaryButtonText : ""
+            onTapped: if (alert.model)
                 alert.model.onSecondaryButtonClicked()
         }
     }

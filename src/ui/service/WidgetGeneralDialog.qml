@@ -1,10 +1,10 @@
 pragma ComponentBehavior: Bound
 
 import GuestScreen.Ui
+import GuestScreen.Ui as Ui
 import QtQuick
-// Again after QtQuick: the tools resolve Scale by the last import, the engine by the first.
-import GuestScreen.Ui
 import "../app"
+import "../controls"
 
 // The frame of every service dialog: a rounded card over a dimmed barrier, scrolling when
 // taller than the screen. A cancelable dialog closes with true from its close icon or
@@ -16,7 +16,7 @@ FadeRoute {
     // The card's content: a QML file with a `model` property.
     property url content
     property var model: null
-    readonly property real reserve: 84 * Scale.h
+    readonly property real reserve: 84 * Ui.Scale.h
 
     // The back action closes a cancelable dialog with no result; others stay.
     focus: true
@@ -78,34 +78,18 @@ FadeRoute {
             }
         }
 
-        Item {
+        WidgetAppIcon {
             objectName: "WidgetGeneralDialog_Close"
             visible: dialog.isCancelable
             anchors.top: parent.top
             anchors.right: parent.right
             anchors.topMargin: 20
             anchors.rightMargin: 20
-            width: 32
-            height: 32
-
-            Repeater {
-                model: [45, -45]
-
-                delegate: Rectangle {
-                    required property int modelData
-
-                    anchors.centerIn: parent
-                    width: 22
-                    height: 2
-                    radius: 1
-                    rotation: modelData
-                    color: Design.isClassic ? Design.colors.basic_2 : Design.isModern && Design.isLight ? Design.colors.basic_1 : Design.colors.basic_3
-                }
-            }
-
-            TapHandler {
-                onTapped: dialog.onCancelTap()
-            }
+            source: "assets/icons/close.32.svg"
+            iconWidth: 32
+            // Modern's dark card in the light theme needs the light ink.
+            color: Design.isClassic ? Design.colors.basic_2 : Design.isModern && Design.isLight ? Design.colors.basic_1 : Design.colors.basic_3
+            onTapped: dialog.onCancelTap()
         }
     }
 }
