@@ -101,3 +101,11 @@ QString maskHeader(const QString& name, const QString& value) {
 }
 
 }  // namespace SecretMask
+
+QString SecretMask::maskBody(const QByteArray& body) {
+    // Masked whole: a cut JSON text would no longer parse, and its secrets would pass.
+    QString text = maskText(QString::fromUtf8(body));
+    if (text.size() > maxLoggedBody)
+        text = text.left(maxLoggedBody) + QStringLiteral("…(%1 bytes)").arg(body.size());
+    return text;
+}

@@ -228,7 +228,7 @@ void ServiceRabbit::ignore(const QString& reason) {
 }
 
 void ServiceRabbit::onMessage(const QByteArray& body) {
-    const QString bodyText = SecretMask::maskText(QString::fromUtf8(body));
+    const QString bodyText = SecretMask::maskBody(body);
     logD(QStringLiteral("Received ") + bodyText);
     health()->markRabbitMessageReceived();
     try {

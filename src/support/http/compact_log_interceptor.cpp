@@ -22,10 +22,7 @@ SlowRequestsOption& SlowRequestsOption::current() {
 }
 
 QString CompactLogInterceptor::bodyText(const QByteArray& body) {
-    QString text = SecretMask::maskText(QString::fromUtf8(body.left(maxLoggedBody * 4)));
-    if (text.size() > maxLoggedBody)
-        text = text.left(maxLoggedBody) + QStringLiteral("…(%1 bytes)").arg(body.size());
-    return text;
+    return SecretMask::maskBody(body);
 }
 
 QCoro::Task<void> CompactLogInterceptor::onRequest(HttpRequest& request) {

@@ -15,8 +15,6 @@ struct SlowRequestsOption {
 // bodies cut to a readable length.
 class CompactLogInterceptor : public HttpInterceptor {
 public:
-    static constexpr int maxLoggedBody = 10000;
-
     QCoro::Task<void> onRequest(HttpRequest& request) override;
     QCoro::Task<void> onResponse(const HttpResponse& response) override;
     QCoro::Task<std::optional<HttpResponse>> onError(HttpError error) override;

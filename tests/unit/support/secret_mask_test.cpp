@@ -33,3 +33,14 @@ TEST(SecretMask, HeadersByName) {
 }
 
 }  // namespace
+
+TEST(SecretMaskBody, HugeBodyIsMaskedWholeThenCut) {
+    // A body cut before masking would no longer parse, and its early secret would pass.
+    const QByteArray body =
+        "{\"password\":\"hunter2-secret\",\"lines\":\"" + QByteArray(60000, 'x') + "\"}";
+    const QString logged = SecretMask::maskBody(body);
+    EXPECT_FALSE(logged.contains(QStringLiteral("hunter2")));
+    EXPECT_LE(logged.size(), SecretMask::maxLoggedBody + 20);
+    EXPECT_TRUE(logged.endsWith(QStringLiteral("…(%1 bytes)").arg(body.size())));
+    EXPECT_EQ(SecretMask::maskBody("{\"a\":1}"), QStringLiteral("{\"a\":1}"));
+}

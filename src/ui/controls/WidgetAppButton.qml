@@ -1,0 +1,97 @@
+import GuestScreen.Ui
+import QtQuick
+
+// The primary designed button. `tapAction` may return a promise: the button stays busy
+// and ignores taps until it settles; its failure stays with the caller's promise.
+Item {
+    id: button
+    objectName: "widgetAppButton"
+
+    property string title
+    property var tapAction: null
+    readonly property bool busy: guard.busy
+
+    readonly property string styleKey: Design.isClassic ? "small_2" : "medium"
+    readonly property color fillColor: enabled
+        ? (Design.isModern ? Design.colors.secondary : Design.colors.general)
+        : (Design.isBasic ? Design.colors.basic_1
+                          : Design.isClassic ? Design.colors.secondary : Design.colors.dark_1)
+    readonly property color textColor: Design.options.button_primary_text_color
+        ?? (Design.isBasic ? (enabled ? Design.colors.basic_1 : Design.colors.basic_2)
+                           : Design.isClassic || Design.isLight ? Design.colors.basic_3
+                                                                : Design.colors.basic_1)
+    readonly property real cornerRadius: Design.options.button_border_radius ?? (Design.isBasic ? 4 : 0)
+
+    signal tapped
+
+    implicitWidth: titleText.implicitWidth + 16
+    implicitHeight: 50 * Scale.h
+
+    ButtonTapGuard {
+        id: guard
+        action: button.tapAction
+        onStarted: button.tapped()
+    }
+
+    HapticWidget {
+        anchors.fill: parent
+        onTapped: {
+            if (button.enabled)
+                guard.run()
+        }
+
+        Rectangle {
+            id: surface
+            objectName: "buttonSurface"
+            anchors.fill: parent
+            color: button.fillColor
+            radius: button.cornerRadius
+            border.color: button.fillColor
+            border.width: Design.dividerSize
+            antialiasing: radius > 0
+            clip: true
+
+            Behavior on color {
+                ColorAnimation {
+                    duration: 200
+                }
+            }
+            Behavior on radius {
+                NumberAnimation {
+                    duration: 200
+                }
+            }
+
+            Item {
+                objectName: "entrance"
+                anchors.fill: parent
+                anchors.leftMargin: 8
+                anchors.rightMargin: 8
+
+                Text {
+                    id: titleText
+                    objectName: "buttonTitle"
+                    anchors.fill: parent
+                    visible: button.title !== ""
+                    text: Design.upperCase ? button.title.toUpperCase() : button.title
+                    color: button.textColor
+                    font: Design.fonts[button.styleKey]
+                    lineHeight: Design.lineHeights[button.styleKey] ?? 1
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+
+            Rectangle {
+                objectName: "disabledVeil"
+                anchors.fill: parent
+                visible: Design.isModern && !button.enabled
+                radius: parent.radius
+                color: Qt.rgba(Design.colors.plain_1.r, Design.colors.plain_1.g,
+                               Design.colors.plain_1.b, 26 / 255)
+            }
+        }
+    }
+}

@@ -1,0 +1,59 @@
+import GuestScreen.Ui
+import QtQuick
+
+// The outlined designed button; busy while the promise its tap action returns is pending.
+Item {
+    id: button
+    objectName: "widgetAppButtonSecondary"
+
+    property string title
+    property color borderColor: Design.colors.basic_3
+    property color textColor: Design.colors.basic_3
+    property var tapAction: null
+    readonly property bool busy: guard.busy
+
+    readonly property string styleKey: Design.isClassic ? "small_2" : "medium"
+
+    signal tapped
+
+    implicitWidth: titleText.implicitWidth + 16
+    implicitHeight: 50 * Scale.h
+
+    ButtonTapGuard {
+        id: guard
+        action: button.tapAction
+        onStarted: button.tapped()
+    }
+
+    HapticWidget {
+        anchors.fill: parent
+        onTapped: guard.run()
+
+        Rectangle {
+            objectName: "buttonSurface"
+            anchors.fill: parent
+            color: "transparent"
+            radius: Design.options.button_border_radius ?? (Design.isBasic ? 4 : 0)
+            border.color: button.borderColor
+            border.width: 1
+            antialiasing: radius > 0
+            clip: true
+
+            Text {
+                id: titleText
+                objectName: "buttonTitle"
+                anchors.centerIn: parent
+                width: parent.width - 2
+                height: parent.height - 2
+                text: Design.upperCase ? button.title.toUpperCase() : button.title
+                color: button.textColor
+                font: Design.fonts[button.styleKey]
+                lineHeight: Design.lineHeights[button.styleKey] ?? 1
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+        }
+    }
+}

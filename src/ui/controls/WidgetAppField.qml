@@ -1,0 +1,104 @@
+import GuestScreen.Ui
+import QtQuick
+
+// Centred one-line entry with a label line above and an underline below.
+Item {
+    id: field
+    objectName: "widgetAppField"
+
+    property string hint
+    property string label
+    property alias text: input.text
+    property bool labelShown: false
+    property bool error: false
+    property real dividerMargin: 0
+    property real contentPadding: 0
+    property font textFont: Design.fonts.medium
+    property color textColor: Design.colors.basic_3
+    property font hintFont: textFont
+    property color hintColor: Design.colors.dark_1
+    property color underlineColor: Design.colors.basic_2
+    readonly property alias input: input
+
+    readonly property string labelStyleKey: Design.isModern ? "small_2" : "small"
+    readonly property bool labelVisible: labelShown && label !== ""
+
+    signal edited(string text)
+
+    implicitWidth: 200 * Scale.w
+    implicitHeight: column.implicitHeight
+
+    Column {
+        id: column
+        width: parent.width
+
+        Item {
+            width: 1
+            height: field.labelVisible ? 0 : 4
+        }
+
+        Text {
+            objectName: "fieldLabel"
+            width: parent.width
+            horizontalAlignment: Text.AlignRight
+            text: field.label
+            font: Design.fonts[field.labelStyleKey]
+            lineHeight: Design.lineHeights[field.labelStyleKey] ?? 1
+            color: field.error ? Design.colors.error
+                 : Design.isBasic ? Design.colors.general_v2
+                 : Design.isClassic ? Design.colors.secondary : Design.colors.basic_1
+            opacity: field.labelVisible ? 1 : 0
+
+            Behavior on opacity {
+                NumberAnimation {
+                    duration: 400
+                }
+            }
+        }
+
+        Item {
+            width: parent.width
+            height: input.implicitHeight + 2 * field.contentPadding
+
+            TextInput {
+                id: input
+                objectName: "fieldInput"
+                anchors.fill: parent
+                anchors.margins: field.contentPadding
+                horizontalAlignment: TextInput.AlignHCenter
+                verticalAlignment: TextInput.AlignVCenter
+                font: field.textFont
+                color: field.textColor
+                selectByMouse: true
+                clip: true
+                onTextEdited: field.edited(text)
+                cursorDelegate: Rectangle {
+                    width: 2
+                    color: field.textColor
+                }
+            }
+
+            Text {
+                objectName: "fieldHint"
+                anchors.fill: input
+                visible: input.text === ""
+                text: Design.upperCase ? field.hint.toUpperCase() : field.hint
+                font: field.hintFont
+                color: field.hintColor
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+            }
+        }
+
+        WidgetAppDivider {
+            objectName: "fieldUnderline"
+            width: parent.width
+            margin: field.dividerMargin
+            thickness: 1
+            color: field.error ? Design.colors.error
+                 : input.activeFocus ? (Design.isBasic ? Design.colors.basic_3 : Design.colors.dark_1)
+                 : field.underlineColor
+        }
+    }
+}

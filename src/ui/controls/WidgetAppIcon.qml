@@ -1,0 +1,30 @@
+import GuestScreen.Ui
+import QtQuick
+
+// A packaged vector icon at the given width, painted in one colour; tappable.
+Item {
+    id: icon
+    objectName: "widgetAppIcon"
+
+    property string source
+    property real iconWidth: 32
+    property color color: Design.isClassic ? Design.colors.basic_2 : Design.colors.basic_3
+
+    signal tapped
+
+    implicitWidth: iconWidth
+    implicitHeight: picture.implicitWidth > 0
+                    ? iconWidth * picture.implicitHeight / picture.implicitWidth : iconWidth
+
+    TintedSvg {
+        id: picture
+        anchors.fill: parent
+        source: icon.source
+        color: icon.color
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: icon.tapped()
+    }
+}
