@@ -253,7 +253,10 @@ QJsonObject RenderContexts::scene(const StandProcess& stand, const QString& name
 }
 
 QJsonObject RenderContexts::order(const StandProcess& stand) {
-    return onStand(stand, fixture("context/order.json"));
+    // The stand serves the client's photo under its own name.
+    QByteArray text = fixture("context/order.json");
+    text.replace("/images/anna.png", "/images/client.png");
+    return onStand(stand, text);
 }
 
 QJsonObject RenderContexts::withLines(const StandProcess& stand, int count) {
