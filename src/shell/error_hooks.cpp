@@ -43,6 +43,8 @@ void terminateHandler() {
 }  // namespace
 
 void installErrorHooks() {
-    previousHandler = qInstallMessageHandler(messageHandler);
+    // A second install (another start in the same process) must not chain to itself.
+    const QtMessageHandler previous = qInstallMessageHandler(messageHandler);
+    if (previous != messageHandler) previousHandler = previous;
     std::set_terminate(terminateHandler);
 }

@@ -5,12 +5,11 @@ import QtQml
 QtObject {
     id: guard
 
-    property var action: null
     property bool busy: false
 
     signal started
 
-    function run() {
+    function run(action) {
         if (busy)
             return
         started()

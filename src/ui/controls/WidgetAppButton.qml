@@ -1,4 +1,5 @@
 import GuestScreen.Ui
+import GuestScreen.Ui as Ui
 import QtQuick
 
 // The primary designed button. `tapAction` may return a promise: the button stays busy
@@ -25,11 +26,10 @@ Item {
     signal tapped
 
     implicitWidth: titleText.implicitWidth + 16
-    implicitHeight: 50 * Scale.h
+    implicitHeight: 50 * Ui.Scale.h
 
     ButtonTapGuard {
         id: guard
-        action: button.tapAction
         onStarted: button.tapped()
     }
 
@@ -37,7 +37,7 @@ Item {
         anchors.fill: parent
         onTapped: {
             if (button.enabled)
-                guard.run()
+                guard.run(button.tapAction)
         }
 
         Rectangle {

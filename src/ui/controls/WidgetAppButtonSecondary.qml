@@ -1,4 +1,5 @@
 import GuestScreen.Ui
+import GuestScreen.Ui as Ui
 import QtQuick
 
 // The outlined designed button; busy while the promise its tap action returns is pending.
@@ -7,8 +8,8 @@ Item {
     objectName: "widgetAppButtonSecondary"
 
     property string title
-    property color borderColor: Design.colors.basic_3
-    property color textColor: Design.colors.basic_3
+    property color textColor: Design.isClassic ? Design.colors.basic_1 : Design.colors.basic_3
+    property color borderColor: textColor
     property var tapAction: null
     readonly property bool busy: guard.busy
 
@@ -17,17 +18,16 @@ Item {
     signal tapped
 
     implicitWidth: titleText.implicitWidth + 16
-    implicitHeight: 50 * Scale.h
+    implicitHeight: 50 * Ui.Scale.h
 
     ButtonTapGuard {
         id: guard
-        action: button.tapAction
         onStarted: button.tapped()
     }
 
     HapticWidget {
         anchors.fill: parent
-        onTapped: guard.run()
+        onTapped: guard.run(button.tapAction)
 
         Rectangle {
             objectName: "buttonSurface"

@@ -1,4 +1,5 @@
 import GuestScreen.Ui
+import GuestScreen.Ui as Ui
 import QtQuick
 
 // Centred one-line entry with a label line above and an underline below.
@@ -14,7 +15,7 @@ Item {
     property real dividerMargin: 0
     property real contentPadding: 0
     property font textFont: Design.fonts.medium
-    property color textColor: Design.colors.basic_3
+    property color textColor: Design.isClassic ? Design.colors.basic_1 : Design.colors.basic_3
     property font hintFont: textFont
     property color hintColor: Design.colors.dark_1
     property color underlineColor: Design.colors.basic_2
@@ -25,7 +26,7 @@ Item {
 
     signal edited(string text)
 
-    implicitWidth: 200 * Scale.w
+    implicitWidth: 200 * Ui.Scale.w
     implicitHeight: column.implicitHeight
 
     Column {
@@ -74,7 +75,7 @@ Item {
                 onTextEdited: field.edited(text)
                 cursorDelegate: Rectangle {
                     width: 2
-                    color: field.textColor
+                    color: (parent as TextInput)?.color ?? "black"
                 }
             }
 

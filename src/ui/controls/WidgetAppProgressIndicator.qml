@@ -1,4 +1,5 @@
 import GuestScreen.Ui
+import GuestScreen.Ui as Ui
 import QtQuick
 
 // The brand's progress picture when one is packaged, else a turning 2 × 2 grid of marks.
@@ -20,28 +21,40 @@ Item {
             return "none"
         return raster ? "raster" : "vector"
     }
-    // Image.Ready and Image.Error: Qt 6.4's compiled bindings spin forever looking these
-    // enums up, so they are written as numbers.
-    readonly property int imageReady: 1
-    readonly property int imageError: 3
-    readonly property real mark: 12 * Scale.f
-    readonly property real gap: 6 * Scale.f
+    readonly property real mark: 12 * Ui.Scale.f
+    readonly property real gap: 6 * Ui.Scale.f
 
-    readonly property bool showsPicture: kind === "raster" || kind === "vector"
     readonly property bool showsGrid: kind === "grid"
-                                      || (kind === "raster" && brand.status === imageError)
+                                      || (kind === "raster" && raster.status === Image.Error)
+    readonly property Item picture: kind === "vector" ? vector : kind === "raster" ? raster : null
 
-    implicitWidth: showsPicture ? brand.implicitWidth : 2 * mark + gap
-    implicitHeight: showsPicture ? brand.implicitHeight : 2 * mark + gap
+    implicitWidth: picture ? picture.implicitWidth : 2 * mark + gap
+    implicitHeight: picture ? picture.implicitHeight : 2 * mark + gap
 
     Image {
-        id: brand
+        id: raster
         objectName: "brandPreloader"
         anchors.fill: parent
-        visible: indicator.showsPicture && status === indicator.imageReady
-        source: indicator.showsPicture ? indicator.preloaderUrl : ""
+        visible: indicator.kind === "raster" && status === Image.Ready
+        source: indicator.kind === "raster" ? indicator.preloaderUrl : ""
         fillMode: Image.PreserveAspectFit
-        asynchronous: false
+    }
+
+    // Drawn by us rather than by Image so that it stays sharp at any size.
+    TintedSvg {
+        id: vector
+        objectName: "brandPreloaderVector"
+        anchors.fill: parent
+        visible: indicator.kind === "vector"
+        source: visible ? indicator.preloaderUrl : ""
+    }
+
+    component ProgressMark: Rectangle {
+        width: 12 * Ui.Scale.f
+        height: width
+        radius: Design.isModern ? 0 : width / 2
+        color: Design.isModern ? Design.colors.secondary : Design.colors.general
+        antialiasing: true
     }
 
     Grid {
@@ -53,17 +66,10 @@ Item {
         columns: 2
         spacing: indicator.gap
 
-        Repeater {
-            model: 4
-
-            Rectangle {
-                width: indicator.mark
-                height: indicator.mark
-                radius: Design.isModern ? 0 : width / 2
-                color: Design.isModern ? Design.colors.secondary : Design.colors.general
-                antialiasing: true
-            }
-        }
+        ProgressMark {}
+        ProgressMark {}
+        ProgressMark {}
+        ProgressMark {}
 
         RotationAnimator on rotation {
             running: indicator.showsGrid

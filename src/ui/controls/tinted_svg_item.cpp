@@ -3,11 +3,12 @@
 #include <QFile>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QSGImageNode>
 #include <QSvgRenderer>
 #include <QUrl>
 
-TintedSvgItem::TintedSvgItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
+TintedSvgItem::TintedSvgItem(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents);
 }
 
 QString TintedSvgItem::resourcePath(const QString& source) {
@@ -23,7 +24,7 @@ void TintedSvgItem::setSource(const QString& source) {
     if (source == _source) return;
     _source = source;
     _data.clear();
-    _cache = {};
+    _dirty = true;
     QFile file(resourcePath(source));
     if (!source.isEmpty() && file.open(QIODevice::ReadOnly)) _data = file.readAll();
     const QSvgRenderer renderer(_data);
@@ -37,14 +38,16 @@ void TintedSvgItem::setSource(const QString& source) {
 void TintedSvgItem::setColor(const QColor& color) {
     if (color == _color) return;
     _color = color;
-    _cache = {};
+    _dirty = true;
     update();
     emit colorChanged();
 }
 
 void TintedSvgItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size()) _cache = {};
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() == oldGeometry.size()) return;
+    _dirty = true;
+    update();
 }
 
 QImage TintedSvgItem::render(const QSize& pixelSize) const {
@@ -62,11 +65,25 @@ QImage TintedSvgItem::render(const QSize& pixelSize) const {
     return image;
 }
 
-void TintedSvgItem::paint(QPainter* painter) {
-    if (!_valid || width() <= 0 || height() <= 0) return;
-    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+QSGNode* TintedSvgItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
+    auto* node = static_cast<QSGImageNode*>(oldNode);
+    const qreal ratio = window()->effectiveDevicePixelRatio();
     const QSize pixelSize = (QSizeF(width(), height()) * ratio).toSize();
-    if (pixelSize.isEmpty()) return;
-    if (_cache.size() != pixelSize) _cache = render(pixelSize);
-    painter->drawImage(QRectF(0, 0, width(), height()), _cache);
+    if (!_valid || pixelSize.isEmpty()) {
+        delete node;
+        return nullptr;
+    }
+    if (!node) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+        _dirty = true;
+    }
+    if (_dirty) {
+        // The node owns its texture and deletes the one it replaces.
+        node->setTexture(window()->createTextureFromImage(render(pixelSize)));
+        _dirty = false;
+    }
+    node->setRect(boundingRect());
+    return node;
 }

@@ -3,12 +3,13 @@
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QImage>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
+#include <QSize>
 
 // A vector picture drawn at the item's size; a valid colour replaces the picture's own
-// colours and keeps its shape. Painted on the CPU, so it shows with every scene graph
-// back end (the software renderer drops shader effects).
-class TintedSvgItem : public QQuickPaintedItem {
+// colours and keeps its shape. Rendered on the CPU into a texture, so it shows with every
+// scene graph back end (the software renderer drops shader effects).
+class TintedSvgItem : public QQuickItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(TintedSvg)
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
@@ -24,8 +25,6 @@ public:
     void setColor(const QColor& color);
     bool isValid() const { return _valid; }
 
-    void paint(QPainter* painter) override;
-
     // "assets/icons/x.svg", ":/assets/…" and "qrc:/assets/…" all name the packaged file.
     static QString resourcePath(const QString& source);
 
@@ -35,6 +34,7 @@ signals:
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
 
 private:
     QImage render(const QSize& pixelSize) const;
@@ -43,5 +43,5 @@ private:
     QColor _color;
     QByteArray _data;
     bool _valid = false;
-    QImage _cache;
+    bool _dirty = true;
 };

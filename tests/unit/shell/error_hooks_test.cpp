@@ -14,6 +14,7 @@ using namespace std::chrono_literals;
 TEST(ErrorHooks, UncaughtErrorsBecomeUnhandledErrorLinesAndReachTheReporter) {
     auto capture = resetRegistryWithCapturingLogger();
     installErrorHooks();
+    installErrorHooks();  // a second start in one process must not chain the hook to itself
     QStringList reported;
     setUnhandledErrorReporter([&](const QString& error) { reported << error; });
 
