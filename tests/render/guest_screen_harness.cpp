@@ -65,6 +65,7 @@ GuestScreenHarness::GuestScreenHarness(StandProcess& stand, QSize size)
     : _stand(stand), _home(std::make_unique<QTemporaryDir>()) {
     // Preferences and the picture cache start empty for every screen.
     qputenv("HOME", _home->path().toUtf8());
+    QDir().mkpath(_home->filePath("cache"));
     qputenv("XDG_CACHE_HOME", _home->filePath("cache").toUtf8());
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
