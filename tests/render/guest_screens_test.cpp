@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QQuickWindow>
 #include <QTcpSocket>
 #include <algorithm>
@@ -92,6 +93,21 @@ protected:
     QStringList allowedErrors;
 };
 
+// The next read of the pending subscribe task finds it done with the context.
+void answerSubscribe(StandProcess& stand, const QJsonObject& context) {
+    QJsonObject task;
+    for (const QJsonValue& each : stand.get("/_stand/tasks").toArray())
+        if (each.toObject().value("method") == "guest_screen_subscribe") task = each.toObject();
+    ASSERT_FALSE(task.isEmpty()) << "no subscribe task";
+    task.insert("status", 1);
+    task.insert("result", context);
+    stand.addFault({{"path", "/api/v1/tasks/" + task.value("id").toString()},
+                    {"method", "GET"},
+                    {"status", 200},
+                    {"body", QString::fromUtf8(QJsonDocument(task).toJson(QJsonDocument::Compact))},
+                    {"times", 1}});
+}
+
 // Which picture the guest sees for each kind of context, in every preset and theme, at the
 // wide, full HD and square sizes; every screenshot lands in the artifacts folder.
 TEST_F(GuestScreens, PicturesInEveryPresetThemeAndSize) {
@@ -122,14 +138,17 @@ TEST_F(GuestScreens, PicturesInEveryPresetThemeAndSize) {
     };
 
     // The subscribe answer waits, so the first pictures are taken before any context.
-    stand->post("/_stand/subscribe-delay", {{"ms", 10000}});
+    // The subscribe answer is held back (the screen polls it for up to 60 s) until the
+    // pictures without a context are taken.
+    stand->post("/_stand/subscribe-delay", {{"ms", 60000}});
     screen = std::make_unique<GuestScreenHarness>(*stand, wideSize);
     QElapsedTimer took;
     took.start();
     for (const State& state : states) {
         if (!state.context.isEmpty()) {
             if (state.name == states[1].name) {
-                ASSERT_TRUE(screen->waitOperational(30000)) << where("not linked");
+                answerSubscribe(*stand, state.context);
+                ASSERT_TRUE(screen->waitOperational(10000)) << where("not linked");
             }
             ASSERT_TRUE(screen->publish(state.context)) << where(state.name);
             // Counters run for 2 s and pictures come from the stand.
