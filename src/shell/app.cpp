@@ -132,6 +132,9 @@ QCoro::Task<void> App::setupDI() {
 
 void App::runApp() {
     engine = new QQmlApplicationEngine;
+    // The module's files sit under qrc:/GuestScreen/Ui/<folder>/; a view in one folder finds
+    // the types of another only through the module's qmldir at that root.
+    engine->addImportPath(QStringLiteral("qrc:/"));
     // Every network picture goes through the one shared disk cache.
     installRemoteImages(*engine);
     engine->load(QUrl(QStringLiteral("qrc:/GuestScreen/Ui/Main.qml")));

@@ -21,6 +21,10 @@ Window {
         anchors.fill: parent
     }
 
+    ProgressOverlay {
+        anchors.fill: parent
+    }
+
     ToastLayer {
         anchors.fill: parent
     }

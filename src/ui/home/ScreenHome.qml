@@ -1,12 +1,116 @@
+import GuestScreen.Ui
+import GuestScreen.Ui as Ui
 import QtQuick
+import "../controls"
+import "../greeting"
 
-// The home screen; the idle, order and payment pictures fill it as the link delivers contexts.
+// The home screen: the idle slides, or the order layout with the guest greeting on the left
+// and the order on the right, the payment card over both while the guest pays.
 Item {
     id: home
 
-    Rectangle {
-        objectName: "homeBackground"
+    readonly property color backgroundColor: Design.isClassic ? Design.colors.basic_3 : Design.isModern ? Design.colors.general : Design.colors.plain_1
+    // The left panel sets the greeting cards ("plain_1") apart from the page.
+    readonly property color panelColor: Design.isClassic ? Design.colors.superdark : Design.colors.basic_1
+
+    HomeViewModel {
+        id: vm
+        viewSize: Qt.size(home.width, home.height)
+        isWideScreen: Ui.Scale.isWideScreen
+    }
+
+    // The bootstrap starts once the first frame is on screen.
+    Connections {
+        id: firstFrame
+        target: home.Window.window
+        function onFrameSwapped() {
+            firstFrame.enabled = false;
+            vm.start();
+        }
+    }
+
+    WidgetAppScaffold {
+        id: scaffold
+        objectName: "HomeScreen_ScaffoldKey"
         anchors.fill: parent
-        color: "#101114"
+        backgroundColor: home.backgroundColor
+
+        HomeIdle {
+            objectName: "homeIdle"
+            anchors.fill: parent
+            visible: vm.picture === "idle"
+            model: vm
+        }
+
+        Item {
+            id: orderLayout
+            objectName: "homeOrderLayout"
+            anchors.fill: parent
+            visible: vm.picture === "order"
+
+            Rectangle {
+                id: leftPanel
+                objectName: "homeLeftPanel"
+                width: Ui.Scale.isWideScreen ? Math.round(orderLayout.width * 540 / 1024) : Math.round(orderLayout.width / 2)
+                height: parent.height
+                color: home.panelColor
+
+                Column {
+                    id: guestBlock
+                    x: 20 * Ui.Scale.w
+                    y: 20 * Ui.Scale.h
+                    width: leftPanel.width - 40 * Ui.Scale.w
+
+                    WidgetClient {
+                        width: guestBlock.width
+                        visible: vm.hasClient
+                    }
+
+                    WidgetAnonym {
+                        width: guestBlock.width
+                        visible: !vm.hasClient
+                    }
+                }
+
+                // The promo bar's place: promotions and recommendations, bottom centre.
+                Item {
+                    objectName: "homePromoBar"
+                    visible: vm.hasPromoBar
+                    x: 0
+                    y: guestBlock.y + guestBlock.height + 20 * Ui.Scale.h
+                    width: leftPanel.width
+                    height: Math.max(0, leftPanel.height - y - 20 * Ui.Scale.h)
+                }
+            }
+
+            Item {
+                id: rightPanel
+                objectName: "homeRightPanel"
+                anchors.left: leftPanel.right
+                anchors.right: parent.right
+                height: parent.height
+
+                // WidgetOrder { showServiceButtons: vm.serviceMode } goes here.
+                Item {
+                    anchors.fill: parent
+                }
+            }
+
+            // DialogPayment goes here.
+            Item {
+                anchors.fill: parent
+                visible: vm.paymentCardShown
+            }
+        }
+    }
+
+    // On top of everything, yet it only watches: taps still reach the controls below.
+    Item {
+        anchors.fill: parent
+        z: 10
+
+        TapHandler {
+            onDoubleTapped: vm.onDoubleTap()
+        }
     }
 }

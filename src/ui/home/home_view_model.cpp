@@ -7,6 +7,7 @@
 #include "di/registry.h"
 #include "events/app_events.h"
 #include "logging/log.h"
+#include "remote_images.h"
 #include "service/alert_presenter.h"
 #include "service_app_context.h"
 #include "service_auth.h"
@@ -62,9 +63,14 @@ void HomeViewModel::setWideScreen(bool wide) {
 void HomeViewModel::rebuild() {
     const auto store = di.get<ServiceAppContext>();
     const auto& context = store->context();
-    const bool idle =
-        context && context->orderOpened != true && !store->getGreetingPromoImages().isEmpty();
+    const QStringList slides = store->getGreetingPromoImages();
+    const bool idle = context && context->orderOpened != true && !slides.isEmpty();
+    _greetingImages.clear();
     if (idle) {
+        for (const QString& address : slides)
+            _greetingImages.append(
+                QVariantMap{{QStringLiteral("address"), address},
+                            {QStringLiteral("source"), remoteImageUrl(address)}});
         _picture = QStringLiteral("idle");
         _paymentCardShown = false;
     } else {
@@ -80,6 +86,14 @@ void HomeViewModel::rebuild() {
         _paymentCardShown = context && (context->isPaymentScreen() || (order && order->isPayed()));
     }
     emit changed();
+}
+
+void HomeViewModel::reportGreetingImageFailed(const QString& address) {
+    const auto store = di.get<ServiceAppContext>();
+    if (store->failedImageUrls().contains(address)) return;
+    logE(QStringLiteral("Failed show ") + address);
+    store->addFailedImageUrl(address);
+    rebuild();
 }
 
 void HomeViewModel::start() {

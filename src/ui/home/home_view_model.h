@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSizeF>
 #include <QTimer>
+#include <QVariantList>
 #include <memory>
 
 class EventBusSubscriber;
@@ -21,6 +22,9 @@ class HomeViewModel : public QObject {
     Q_PROPERTY(bool serviceMode READ serviceMode NOTIFY serviceModeChanged)
     Q_PROPERTY(QSizeF viewSize READ viewSize WRITE setViewSize NOTIFY viewSizeChanged)
     Q_PROPERTY(bool isWideScreen READ isWideScreen WRITE setWideScreen NOTIFY changed)
+    // The idle picture's greeting slides still to show: [{address, source}], `source` the
+    // loadable URL or empty when the address can never load.
+    Q_PROPERTY(QVariantList greetingImages READ greetingImages NOTIFY changed)
 
 public:
     static constexpr int serviceModeMs = 5000;
@@ -42,6 +46,9 @@ public:
     // Runs the bootstrap once; the view calls it after its first frame.
     Q_INVOKABLE void start();
     Q_INVOKABLE void onDoubleTap();
+    QVariantList greetingImages() const { return _greetingImages; }
+    // A slide did not load: it leaves the show for the rest of the run.
+    Q_INVOKABLE void reportGreetingImageFailed(const QString& address);
 
     QCoro::Task<void> checkConfig();
     bool skipBootstrapErrorIfOperational();
@@ -63,6 +70,7 @@ private:
     bool _isWideScreen = true;
     bool _started = false;
     QSizeF _viewSize;
+    QVariantList _greetingImages;
     QTimer _serviceModeTimer;
     std::shared_ptr<EventBusSubscriber> _designSubscription;
     std::shared_ptr<EventBusSubscriber> _contextSubscription;

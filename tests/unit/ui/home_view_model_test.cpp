@@ -84,6 +84,25 @@ TEST_F(HomeViewModelTest, FailedSlidesTurnIdleIntoTheOrderLayoutOnTheNextContext
     EXPECT_EQ(changed.count(), 2);
 }
 
+TEST_F(HomeViewModelTest, SlideThatFailsInTheViewLeavesTheShowAtOnce) {
+    const auto store = di.get<ServiceAppContext>();
+    store->setContext(AppContext::fromBytes(
+        R"({"orderOpened":false,"greetingPromoImages":["http://a/1","file:///etc/passwd"]})"));
+    HomeViewModel model;
+    ASSERT_EQ(model.greetingImages().size(), 2);
+    const auto local = model.greetingImages().at(1).toMap();
+    EXPECT_TRUE(local.value("source").toUrl().isEmpty()) << "only http(s) pictures are loaded";
+
+    model.reportGreetingImageFailed(QStringLiteral("file:///etc/passwd"));
+    ASSERT_EQ(model.greetingImages().size(), 1);
+    EXPECT_EQ(model.greetingImages().at(0).toMap().value("source").toUrl(), QUrl("http://a/1"));
+    model.reportGreetingImageFailed(QStringLiteral("http://a/1"));
+    EXPECT_EQ(model.picture(), QStringLiteral("order"));
+    EXPECT_TRUE(model.greetingImages().isEmpty());
+    EXPECT_EQ(store->failedImageUrls().size(), 2);
+    EXPECT_EQ(log->lines.filter(QStringLiteral("Failed show http://a/1")).size(), 1);
+}
+
 TEST_F(HomeViewModelTest, EveryOrderBuildLogsTheScreenParams) {
     HomeViewModel model;
     model.setViewSize(QSizeF(1920, 1080));

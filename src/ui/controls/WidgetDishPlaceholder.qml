@@ -1,0 +1,31 @@
+import QtQuick
+import GuestScreen.Ui
+
+// Stands in for a missing dish picture: the brand's picture filling the box when the
+// design names one, else our stub drawing at the given width.
+Item {
+    id: stub
+
+    // The brand's picture from the packaged assets, "" when the design names none.
+    readonly property string designedSource: {
+        const value = String(Design.options.dish_placeholder || "");
+        if (value === "")
+            return "";
+        const path = "assets/images/" + value.substring(value.lastIndexOf("/") + 1);
+        return Assets.exists(path) ? "qrc:/" + path : "";
+    }
+
+    implicitWidth: 120
+    implicitHeight: designedSource !== "" ? implicitWidth : picture.implicitHeight
+
+    Image {
+        id: picture
+        width: parent.width
+        height: stub.designedSource !== "" ? parent.height : width * 90 / 120
+        source: stub.designedSource !== "" ? stub.designedSource : "qrc:/assets/images/dish_stub.svg"
+        sourceSize.width: Math.ceil(width * 2)
+        fillMode: stub.designedSource !== "" ? Image.PreserveAspectCrop : Image.PreserveAspectFit
+        clip: true
+        smooth: true
+    }
+}

@@ -1,0 +1,262 @@
+import GuestScreen.Ui
+import GuestScreen.Ui as Ui
+import QtQuick
+import QtQuick.Layouts
+
+// The order pane: title bar, the lines, the promotion and bonus boxes and the summary.
+Item {
+    id: pane
+    objectName: "widgetOrder"
+
+    // Service mode of the home screen: shows the debug and settings buttons.
+    property bool showServiceButtons: false
+    // Room for a system bar above the title, where the platform has one.
+    property real topInset: 0
+
+    readonly property OrderViewModel model: viewModel
+
+    function caps(key: string): string {
+        return Texts.revision >= 0 ? Texts.caps(key) : ""
+    }
+
+    function openDebug() {
+        console.info("The debug screen comes with the settings/debug dialogs")
+    }
+
+    function openSettings() {
+        console.info("The settings comes with the settings/debug dialogs")
+    }
+
+    // Runs once the list has laid the new rows out.
+    Timer {
+        id: scrollLater
+        interval: 0
+        onTriggered: lineList.scrollToEnd()
+    }
+
+    OrderViewModel {
+        id: viewModel
+        preset: Design.preset
+        dark: Design.isDark
+        upperCase: Design.upperCase
+        // New lines come into view at the bottom once the list has laid them out.
+        onContextApplied: scrollLater.restart()
+    }
+
+    Rectangle {
+        id: titleBar
+        objectName: "orderTitleBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: 80 * Ui.Scale.h + pane.topInset
+        color: Design.colors[viewModel.titleBackgroundKey]
+
+        RowLayout {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 20 * Ui.Scale.w
+            anchors.rightMargin: 20 * Ui.Scale.w
+            height: 80 * Ui.Scale.h
+            spacing: 16 * Ui.Scale.w
+
+            Text {
+                objectName: "orderTitle"
+                Layout.fillWidth: true
+                text: pane.caps(viewModel.titleTextKey) + viewModel.titleSuffix
+                textFormat: Text.PlainText
+                font: Design.fonts[viewModel.titleStyleKey]
+                lineHeight: Design.lineHeights[viewModel.titleStyleKey] ?? 1
+                color: Design.colors[viewModel.titleColorKey]
+                // A large title style shrinks a little before the number is cut.
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: Math.round(font.pixelSize * 0.6)
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+
+            Row {
+                objectName: "homeServiceButtons"
+                visible: pane.showServiceButtons
+                spacing: 16 * Ui.Scale.w
+
+                WidgetAppIcon {
+                    objectName: "orderDebugButton"
+                    source: "assets/icons/bug_report.svg"
+                    iconWidth: 32 * Ui.Scale.w
+                    color: Design.colors.basic_1
+                    onTapped: pane.openDebug()
+                }
+
+                WidgetAppIcon {
+                    objectName: "orderSettingsButton"
+                    source: "assets/icons/settings.32.svg"
+                    iconWidth: 32 * Ui.Scale.w
+                    color: Design.colors.basic_1
+                    onTapped: pane.openSettings()
+                }
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: titleBar.bottom
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 20 * Ui.Scale.w
+        anchors.rightMargin: 20 * Ui.Scale.w
+        anchors.topMargin: 20 * Ui.Scale.h
+        anchors.bottomMargin: 20 * Ui.Scale.h
+        spacing: 0
+
+        ListView {
+            id: lineList
+            objectName: "orderLines"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: viewModel.lines
+
+            function scrollToEnd() {
+                forceLayout()
+                positionViewAtEnd()
+            }
+
+            onHeightChanged: scrollLater.restart()
+
+            delegate: WidgetOrderItem {
+                width: ListView.view.width
+                lines: ListView.view.model
+            }
+        }
+
+        Item {
+            Layout.preferredHeight: 20 * Ui.Scale.h
+        }
+
+        RowLayout {
+            objectName: "orderPromoBlock"
+            Layout.fillWidth: true
+            // The boxes fill the block; the block itself keeps its height.
+            Layout.fillHeight: false
+            // 90 h, or more when a large figure style needs it.
+            Layout.preferredHeight: Math.max(90 * Ui.Scale.h, promotions.contentHeight,
+                                             bonuses.visible ? bonuses.contentHeight : 0)
+            visible: viewModel.promoBlockVisible
+            spacing: 10 * Ui.Scale.w
+
+            PromoBox {
+                id: promotions
+                objectName: "orderPromotions"
+                background: Design.colors[viewModel.promotionsBackgroundKey]
+                textColor: Design.colors[viewModel.promotionsTextColorKey]
+                title: pane.caps(viewModel.promotionsTitleKey)
+                titleStyleKey: viewModel.boxTitleStyleKey
+
+                Text {
+                    text: viewModel.promotionsApplied
+                    textFormat: Text.PlainText
+                    font: Design.fonts[viewModel.boxFigureStyleKey]
+                    lineHeight: Design.lineHeights[viewModel.boxFigureStyleKey] ?? 1
+                    color: promotions.textColor
+                }
+            }
+
+            PromoBox {
+                id: bonuses
+                objectName: "orderBonuses"
+                visible: viewModel.bonusesVisible
+                background: Design.colors[viewModel.bonusesBackgroundKey]
+                textColor: Design.options[viewModel.bonusesTextColorOption]
+                           ?? Design.colors[viewModel.bonusesTextColorKey]
+                title: pane.caps(viewModel.bonusesTitleKey)
+                titleStyleKey: viewModel.boxTitleStyleKey
+
+                WidgetAnimatedCounter {
+                    styleKey: viewModel.boxFigureStyleKey
+                    value: viewModel.pointsEarned
+                    prefix: viewModel.bonusesPrefix
+                    color: bonuses.textColor
+                }
+            }
+        }
+
+        Item {
+            Layout.preferredHeight: 20 * Ui.Scale.h
+        }
+
+        // Classic and modern draw the summary's labels in the page colour: it sits on a card.
+        Rectangle {
+            readonly property bool card: !Design.isBasic
+            readonly property real padW: card ? 16 * Ui.Scale.w : 0
+            readonly property real padH: card ? 12 * Ui.Scale.h : 0
+
+            Layout.fillWidth: true
+            Layout.preferredHeight: orderSummary.implicitHeight + 2 * padH
+            radius: 10
+            color: !card ? "transparent"
+                         : Design.isClassic ? Design.colors.general : Design.colors.plain_1
+
+            WidgetOrderSummary {
+                id: orderSummary
+                x: parent.padW
+                y: parent.padH
+                width: parent.width - 2 * parent.padW
+                model: viewModel.summary
+            }
+        }
+    }
+
+    // One box of the promotion block: a title at the top left, a figure at the bottom right.
+    component PromoBox: Rectangle {
+        id: box
+
+        property color background
+        property color textColor
+        property string title
+        property string titleStyleKey
+        default property alias figure: figureSlot.data
+        readonly property real padW: 12 * Ui.Scale.w
+        readonly property real padH: 10 * Ui.Scale.h
+        // Title and figure at least 10 h apart.
+        readonly property real contentHeight: 2 * padH + boxTitle.implicitHeight + 10 * Ui.Scale.h
+                                              + figureSlot.height
+
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        Layout.preferredWidth: 1
+        radius: 10
+        color: background
+
+        Text {
+            id: boxTitle
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.leftMargin: box.padW
+            anchors.rightMargin: box.padW
+            anchors.topMargin: box.padH
+            text: box.title
+            textFormat: Text.PlainText
+            font: Design.fonts[box.titleStyleKey]
+            lineHeight: Design.lineHeights[box.titleStyleKey] ?? 1
+            color: box.textColor
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+
+        Item {
+            id: figureSlot
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.rightMargin: box.padW
+            anchors.bottomMargin: box.padH
+            width: childrenRect.width
+            height: childrenRect.height
+        }
+    }
+}

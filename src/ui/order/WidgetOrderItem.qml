@@ -1,0 +1,313 @@
+import GuestScreen.Ui
+import GuestScreen.Ui as Ui
+import QtQuick
+
+// One line of the order: the dish with quantity and price, its modifiers, and for a dish
+// of two halves both halves under it. Price cells share one column width.
+Column {
+    id: line
+    objectName: "orderLine"
+
+    required property string name
+    required property string quantityText
+    required property string priceText
+    required property bool twoProducts
+    required property var modifiers
+    required property var products
+    required property bool hasModifiers
+    required property bool isFirst
+    required property bool isLast
+    required property bool dividerAfter
+
+    required property OrderLinesModel lines
+    // Every price cell of the list is as wide as the widest price, 70 w at least.
+    readonly property real priceWidth: Math.max(70 * Ui.Scale.w,
+                                                Math.ceil(widestPrice.advanceWidth) + 2)
+
+    // A field of one half of a two-product line; empty while the row is being replaced.
+    function part(index: int, key: string): var {
+        const product = line.products[index]
+        return product ? product[key] : (key === "modifiers" ? [] : "")
+    }
+
+    TextMetrics {
+        id: widestPrice
+        font: Design.fonts[line.lines.figureStyleKey]
+        text: line.lines.widestPriceText
+    }
+
+    // The inline components read the lines model and singletons only; what they draw
+    // comes in through their properties.
+    component Gap: Item {
+        width: 1
+    }
+
+    component ItemText: Text {
+        property OrderLinesModel lines
+        textFormat: Text.PlainText
+        font: Design.fonts[lines ? lines.nameStyleKey : ""]
+        lineHeight: Design.lineHeights[lines ? lines.nameStyleKey : ""] ?? 1
+        color: Design.colors[lines ? lines.textColorKey : ""] ?? "transparent"
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+        elide: Text.ElideRight
+    }
+
+    component Quantity: FigureText {
+        property OrderLinesModel lines
+        font: Design.fonts[lines ? lines.figureStyleKey : ""]
+        lineHeight: Design.lineHeights[lines ? lines.figureStyleKey : ""] ?? 1
+        color: Design.colors[lines ? lines.textColorKey : ""] ?? "transparent"
+    }
+
+    component PriceCell: WidgetOrderPrice {
+        property OrderLinesModel lines
+        objectName: "orderPrice"
+        tail: lines ? lines.currencyText : ""
+        tailColor: Design.colors[lines ? lines.textColorKey : ""] ?? "transparent"
+        font: Design.fonts[lines ? lines.figureStyleKey : ""]
+        lineHeight: Design.lineHeights[lines ? lines.figureStyleKey : ""] ?? 1
+    }
+
+    component ProductRow: Column {
+        id: product
+
+        property OrderLinesModel lines
+        property real priceWidth
+        property bool first
+        property string name
+        property string quantityText
+        property string priceText
+        property bool nameOnly: false
+
+        Gap {
+            height: product.first ? 0 : 12 * Ui.Scale.h
+        }
+
+        Item {
+            width: product.width
+            implicitHeight: Math.max(productName.implicitHeight, quantity.implicitHeight,
+                                     price.implicitHeight)
+
+            ItemText {
+                id: productName
+                anchors.left: parent.left
+                anchors.right: product.nameOnly ? parent.right : quantity.left
+                anchors.rightMargin: product.nameOnly ? 0 : 10 * Ui.Scale.w
+                lines: product.lines
+                text: product.name
+                maximumLineCount: 4
+            }
+
+            Quantity {
+                id: quantity
+                anchors.right: price.left
+                anchors.rightMargin: 10 * Ui.Scale.w
+                maxWidth: product.nameOnly ? 0 : product.width * 0.2
+                visible: !product.nameOnly
+                lines: product.lines
+                text: product.quantityText
+            }
+
+            PriceCell {
+                id: price
+                anchors.right: parent.right
+                width: product.nameOnly ? 0 : Math.min(product.priceWidth, product.width * 0.45)
+                visible: !product.nameOnly
+                lines: product.lines
+                text: product.priceText
+                color: Design.colors[product.lines ? product.lines.textColorKey : ""]
+                       ?? "transparent"
+            }
+        }
+    }
+
+    component ModifierRow: Item {
+        id: modifier
+
+        property OrderLinesModel lines
+        property real priceWidth
+        property var entry: ({})
+
+        implicitHeight: Math.max(modifierName.implicitHeight, modifierQuantity.implicitHeight,
+                                 modifierPrice.implicitHeight)
+
+        ItemText {
+            id: modifierName
+            anchors.left: parent.left
+            anchors.right: modifier.entry.hasPrice ? modifierQuantity.left : parent.right
+            anchors.rightMargin: modifier.entry.hasPrice ? 10 * Ui.Scale.w : 0
+            lines: modifier.lines
+            text: modifier.entry.name ?? ""
+            maximumLineCount: 3
+        }
+
+        Quantity {
+            id: modifierQuantity
+            anchors.right: modifierPrice.left
+            anchors.rightMargin: 10 * Ui.Scale.w
+            maxWidth: modifier.entry.hasPrice ? modifier.width * 0.2 : 0
+            visible: modifier.entry.hasPrice ?? false
+            lines: modifier.lines
+            text: modifier.entry.quantityText ?? ""
+        }
+
+        PriceCell {
+            id: modifierPrice
+            anchors.right: parent.right
+            width: modifier.entry.hasPrice ? Math.min(modifier.priceWidth,
+                                                          modifier.width * 0.45) : 0
+            visible: modifier.entry.hasPrice ?? false
+            lines: modifier.lines
+            text: modifier.entry.priceText ?? ""
+            color: Design.colors[modifier.entry.priceColorKey ?? ""] ?? "transparent"
+        }
+    }
+
+    component ModifiersBlock: Column {
+        id: block
+
+        property OrderLinesModel lines
+        property real priceWidth
+        property var modifiers: []
+
+        visible: modifiers.length > 0
+
+        Gap {
+            height: 10 * Ui.Scale.h
+        }
+
+        Item {
+            width: block.width
+            height: title.implicitHeight
+
+            Text {
+                id: title
+                width: Math.min(implicitWidth, block.width * 0.6)
+                text: Texts.revision >= 0 && block.lines ? Texts.text(block.lines.modifiersTitleKey)
+                                                         : ""
+                textFormat: Text.PlainText
+                font: Design.fonts[block.lines ? block.lines.modifiersTitleStyleKey : ""]
+                lineHeight: Design.lineHeights[block.lines ? block.lines.modifiersTitleStyleKey
+                                                           : ""] ?? 1
+                color: Design.colors[block.lines ? block.lines.modifiersTitleColorKey : ""]
+                       ?? "transparent"
+                elide: Text.ElideRight
+            }
+
+            WidgetAppDivider {
+                anchors.left: title.right
+                anchors.leftMargin: 30 * Ui.Scale.h
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                color: Design.colors[block.lines ? block.lines.modifiersDividerColorKey : ""]
+                       ?? "transparent"
+                thickness: block.lines ? block.lines.modifiersDividerThickness : 0
+            }
+        }
+
+        Gap {
+            height: 15 * Ui.Scale.h
+        }
+
+        Column {
+            id: rows
+            width: block.width
+            spacing: 12 * Ui.Scale.h
+
+            Repeater {
+                model: block.modifiers
+                // The rows get the shared inputs here: a delegate reads no outer ids.
+                onItemAdded: (index, item) => {
+                    item.lines = Qt.binding(() => block.lines)
+                    item.priceWidth = Qt.binding(() => block.priceWidth)
+                    item.width = Qt.binding(() => rows.width)
+                }
+
+                ModifierRow {
+                    required property var modelData
+                    entry: modelData
+                }
+            }
+        }
+    }
+
+    ProductRow {
+        width: line.width
+        lines: line.lines
+        priceWidth: line.priceWidth
+        first: line.isFirst
+        name: line.name
+        quantityText: line.quantityText
+        priceText: line.priceText
+        nameOnly: line.twoProducts
+    }
+
+    ModifiersBlock {
+        x: 20 * Ui.Scale.w
+        width: line.width - x
+        lines: line.lines
+        priceWidth: line.priceWidth
+        modifiers: line.modifiers
+    }
+
+    // The two halves of a two-product line, indented under its name.
+    Column {
+        x: 20 * Ui.Scale.w
+        width: line.width - x
+        visible: line.twoProducts
+
+        Gap { height: 20 * Ui.Scale.h }
+        WidgetAppDivider { width: parent.width; emphasised: true }
+        Gap { height: 20 * Ui.Scale.h }
+
+        ProductRow {
+            width: parent.width
+            lines: line.lines
+            priceWidth: line.priceWidth
+            first: line.isFirst
+            name: line.part(0, "name")
+            quantityText: line.part(0, "quantityText")
+            priceText: line.part(0, "priceText")
+        }
+
+        ModifiersBlock {
+            x: 20 * Ui.Scale.w
+            width: parent.width - x
+            lines: line.lines
+            priceWidth: line.priceWidth
+            modifiers: line.part(0, "modifiers")
+        }
+
+        Gap { height: 20 * Ui.Scale.h }
+        WidgetAppDivider { width: parent.width; emphasised: true }
+        Gap { height: 20 * Ui.Scale.h }
+
+        ProductRow {
+            width: parent.width
+            lines: line.lines
+            priceWidth: line.priceWidth
+            first: line.isFirst
+            name: line.part(1, "name")
+            quantityText: line.part(1, "quantityText")
+            priceText: line.part(1, "priceText")
+        }
+
+        ModifiersBlock {
+            x: 20 * Ui.Scale.w
+            width: parent.width - x
+            lines: line.lines
+            priceWidth: line.priceWidth
+            modifiers: line.part(1, "modifiers")
+        }
+    }
+
+    Gap {
+        height: line.isLast ? 0 : (line.hasModifiers ? 17 : 12) * Ui.Scale.h
+    }
+
+    WidgetAppDivider {
+        width: line.width
+        visible: line.dividerAfter
+        emphasised: true
+    }
+}

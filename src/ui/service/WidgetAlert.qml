@@ -1,0 +1,182 @@
+pragma ComponentBehavior: Bound
+
+import GuestScreen.Ui
+import GuestScreen.Ui as Ui
+import QtQuick
+import "../controls"
+
+// The message card of the service dialogs: title, error label, message, debug detail, the
+// main button (with its countdown while one runs) and an optional second button.
+Item {
+    id: alert
+
+    // The AlertState: texts, countdown and the buttons' actions.
+    property var model: null
+
+    readonly property color textColor: Design.isClassic ? Design.colors.basic_2 : Design.isModern && Design.isLight ? Design.colors.basic_1 : Design.colors.basic_3
+    readonly property real padding: 30
+    readonly property real maxContentWidth: Math.max(300 * Ui.Scale.f, (alert.Window.width > 0 ? alert.Window.width : 1024) * 0.7 - 2 * padding)
+    // As narrow as the widest part allows, never wider than the screen leaves.
+    readonly property real contentWidth: Math.min(maxContentWidth, Math.max(300 * Ui.Scale.f, title.implicitWidth, debug.visible ? debug.implicitWidth : 0, mainButton.implicitWidth))
+
+    implicitWidth: contentWidth + 2 * padding
+    implicitHeight: column.implicitHeight + 2 * padding
+
+    readonly property bool isError: model !== null && model.isError
+
+    // The error label with its 10 h gap towards the title.
+    component ErrorLabel: Column {
+        width: parent.width
+        topPadding: Design.isBasic ? 10 * Ui.Scale.h : 0
+        bottomPadding: Design.isBasic ? 0 : 10 * Ui.Scale.h
+
+        Text {
+            objectName: "alertErrorLabel"
+            width: parent.width
+            text: Texts.revision, Texts.text("alertError")
+            font: Design.fonts.small_2
+            // Modern's light "error" all but vanishes on its dark card.
+            color: Design.isModern && Design.isLight ? Design.colors.general : Design.colors.error
+            horizontalAlignment: Design.isBasic ? Text.AlignLeft : Text.AlignHCenter
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+        }
+    }
+
+    Column {
+        id: column
+        x: alert.padding
+        y: alert.padding
+        width: alert.contentWidth
+
+        // The basic preset puts the title above the error label, the others below it.
+        ErrorLabel {
+            visible: alert.isError && !Design.isBasic
+        }
+
+        Text {
+            id: title
+            objectName: "alertTitle"
+            width: parent.width
+            leftPadding: 32
+            rightPadding: 32
+            text: alert.model ? Texts.capsText(alert.model.title) : ""
+            font: Design.fonts.medium
+            lineHeight: Design.lineHeights.medium
+            color: alert.textColor
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            maximumLineCount: 8
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+        }
+
+        ErrorLabel {
+            visible: alert.isError && Design.isBasic
+        }
+
+        Item {
+            visible: message.visible
+            width: 1
+            height: 10
+        }
+
+        Text {
+            id: message
+            visible: alert.model && alert.model.hasMessage
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(300 * Ui.Scale.f, parent.width)
+            text: alert.model ? alert.model.message : ""
+            font: Design.fonts.small_2
+            color: alert.textColor
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+        }
+
+        Item {
+            visible: debug.visible
+            width: 1
+            height: 10
+        }
+
+        Text {
+            id: debug
+            objectName: "alertDebugMessage"
+            visible: alert.model && alert.model.debugMessage !== ""
+            width: parent.width
+            text: "DEBUG:\n" + (alert.model ? alert.model.debugMessage : "")
+            font: Design.fonts.small
+            color: "red"
+            horizontalAlignment: Text.AlignLeft
+            wrapMode: Text.Wrap
+            maximumLineCount: 20
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+        }
+
+        Item {
+            width: 1
+            height: 30
+        }
+
+        WidgetAppButton {
+            id: mainButton
+            objectName: "alertMainButton"
+            width: parent.width
+            title: alert.model ? alert.model.buttonText : ""
+            onTapped: if (alert.model)
+                alert.model.onButtonTap()
+
+            Rectangle {
+                objectName: "alertCountdown"
+                visible: countdown.text !== ""
+                anchors.right: parent.right
+                anchors.rightMargin: 12 * Ui.Scale.w
+                anchors.verticalCenter: parent.verticalCenter
+                width: countdown.implicitWidth + 16 * Ui.Scale.w
+                height: countdown.implicitHeight + 8 * Ui.Scale.h
+                radius: 20
+                color: "transparent"
+                border.width: 1
+                border.color: Qt.rgba(mainButton.textColor.r, mainButton.textColor.g, mainButton.textColor.b, Design.isBasic ? 0.5 : 0.3)
+
+                Text {
+                    id: countdown
+                    anchors.centerIn: parent
+                    text: alert.model ? alert.model.countdownText : ""
+                    font: Design.fonts.small_2
+                    color: mainButton.textColor
+                    textFormat: Text.PlainText
+                }
+            }
+        }
+
+        Item {
+            visible: alert.model && alert.model.hasSecondaryButton
+            width: 1
+            height: 10
+        }
+
+        // Outlined in the basic preset, a second designed button in the others.
+        WidgetAppButtonSecondary {
+            objectName: "alertSecondaryButton"
+            visible: Design.isBasic && alert.model && alert.model.hasSecondaryButton
+            width: parent.width
+            height: 50 * Ui.Scale.h
+            textColor: alert.textColor
+            title: alert.model ? alert.model.secondaryButtonText : ""
+            onTapped: if (alert.model)
+                alert.model.onSecondaryButtonClicked()
+        }
+
+        WidgetAppButton {
+            objectName: "alertSecondaryButton"
+            visible: !Design.isBasic && alert.model && alert.model.hasSecondaryButton
+            width: parent.width
+            title: alert.model ? alert.model.secondaryButtonText : ""
+            onTapped: if (alert.model)
+                alert.model.onSecondaryButtonClicked()
+        }
+    }
+}

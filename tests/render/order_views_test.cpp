@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "app.h"
+#include "common/test_support.h"
+#include "config_product.h"
+#include "di/registry.h"
+#include "service_app_context.h"
+#include "service_display_scale.h"
+#include "service_tavlen_design.h"
+
+namespace {
+
+// The order pane in the right panel of a 1024 × 768 window, the payment card over it.
+const char* const kHarness = R"(
+import GuestScreen.Ui
+import QtQuick
+
+Window {
+    width: 1024
+    height: 768
+    visible: true
+    // Where the home screen draws its page background.
+    color: Design.isClassic ? Design.colors.plain_1 : Design.colors.basic_1
+    property alias payment: payment
+
+    Rectangle {
+        x: 0
+        width: parent.width * 540 / 1024
+        height: parent.height
+        color: Design.colors.basic_2
+    }
+
+    WidgetOrder {
+        x: parent.width * 540 / 1024
+        width: parent.width - x
+        height: parent.height
+        showServiceButtons: true
+    }
+
+    Item {
+        anchors.fill: parent
+        visible: payment.shown
+        DialogPayment { id: payment }
+    }
+}
+)";
+
+QJsonObject orderContext() {
+    return QJsonDocument::fromJson(fixture("context/order.json")).object();
+}
+
+void setContext(const QJsonObject& context) {
+    di.get<ServiceAppContext>()->setContext(AppContext::fromJson(context));
+}
+
+class OrderViews : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("HOME", _home.path().toUtf8());
+        di.reset();
+        syncWait(App::init(std::make_shared<ConfigProduct>()));
+    }
+
+    void TearDown() override {
+        _window.reset();
+        _engine.reset();
+        di.reset();
+    }
+
+    QQuickWindow* open() {
+        _engine = std::make_unique<QQmlEngine>();
+        // The module lives at qrc:/GuestScreen/Ui; its QML types resolve through that root.
+        _engine->addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(_engine.get());
+        component.setData(kHarness, QUrl(QStringLiteral("qrc:/test/OrderHarness.qml")));
+        _window.reset(qobject_cast<QQuickWindow*>(component.create()));
+        if (!_window) ADD_FAILURE() << component.errorString().toStdString();
+        if (!_window) return nullptr;
+        di.get<ServiceDisplayScale>()->init(_window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(_window.get(), 5000));
+        return _window.get();
+    }
+
+    void design(const QString& preset, const QString& theme) {
+        const auto service = di.get<ServiceTavlenDesign>();
+        service->setDesignConfigType(preset);
+        service->setDesignConfigColor(theme);
+    }
+
+    // List delegates have no QObject parent: walk the visual tree.
+    QList<QQuickItem*> findAll(const char* name) const {
+        QList<QQuickItem*> found;
+        if (!_window) return found;
+        QList<QQuickItem*> pending{_window->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem* item = pending.takeLast();
+            if (item->objectName() == QLatin1String(name)) found.append(item);
+            pending.append(item->childItems());
+        }
+        return found;
+    }
+
+    QQuickItem* find(const char* name) const {
+        const QList<QQuickItem*> found = findAll(name);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    void save(const QString& name) {
+        QTest::qWait(50);
+        const QImage shot = _window->grabWindow();
+        ASSERT_FALSE(shot.isNull());
+        QDir().mkpath(GS_ARTIFACTS_DIR);
+        EXPECT_TRUE(shot.save(QStringLiteral(GS_ARTIFACTS_DIR "/") + name + ".png"));
+    }
+
+    // Every shown text of the pane stays inside it and draws within its own box.
+    void expectTextsInside(const QQuickItem* pane) const {
+        const QRectF bounds(QPointF(0, 0), pane->size());
+        QList<QQuickItem*> items{const_cast<QQuickItem*>(pane)};
+        for (int i = 0; i < items.size(); ++i) items.append(items.at(i)->childItems());
+        for (QQuickItem* item : items) {
+            if (!item->isVisible() || !item->inherits("QQuickText")) continue;
+            if (item->property("text").toString().isEmpty()) continue;
+            const QRectF box = item->mapRectToItem(pane, QRectF(QPointF(0, 0), item->size()));
+            // Clipped away by the line list is fine; what is drawn must fit.
+            if (box.bottom() < 0 || box.top() > pane->height()) continue;
+            EXPECT_GE(box.left(), bounds.left() - 0.5)
+                << qPrintable(item->property("text").toString());
+            EXPECT_LE(box.right(), bounds.right() + 0.5)
+                << qPrintable(item->property("text").toString());
+            EXPECT_LE(item->property("contentWidth").toReal(), item->width() + 1.0)
+                << qPrintable(item->property("text").toString());
+        }
+    }
+
+    QTemporaryDir _home;
+    std::unique_ptr<QQmlEngine> _engine;
+    std::unique_ptr<QQuickWindow> _window;
+};
+
+struct Look {
+    const char* preset;
+    const char* theme;
+};
+
+class OrderViewsLook : public OrderViews, public ::testing::WithParamInterface<Look> {};
+
+TEST_P(OrderViewsLook, DrawsTheFixtureOrderWithEqualPriceColumns) {
+    design(QString::fromLatin1(GetParam().preset), QString::fromLatin1(GetParam().theme));
+    setContext(orderContext());
+    ASSERT_TRUE(open());
+
+    QQuickItem* pane = find("widgetOrder");
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(find("orderTitle")->property("text").toString().right(4), QStringLiteral(" 142"));
+    EXPECT_TRUE(find("homeServiceButtons")->isVisible());
+    EXPECT_EQ(find("orderLines")->property("count").toInt(), 3);
+    EXPECT_GE(findAll("orderLine").size(), 2);
+    EXPECT_EQ(find("summaryTotal")->property("text").toString(),
+              QString::fromUtf8("1\u00A0609 ₽"));
+
+    // Product and modifier prices share one column, wide enough for the widest.
+    const QList<QQuickItem*> cells = findAll("orderPrice");
+    ASSERT_GE(cells.size(), 5);
+    for (QQuickItem* cell : cells) {
+        if (!cell->isVisible()) continue;
+        EXPECT_DOUBLE_EQ(cell->width(), cells.first()->width());
+        EXPECT_LE(cell->implicitWidth(), cell->width() + 0.5);
+    }
+    expectTextsInside(pane);
+    save(QStringLiteral("order_%1_%2").arg(GetParam().preset, GetParam().theme));
+
+    // Paid: the card thanks the client and names the points.
+    QJsonObject context = orderContext();
+    QJsonObject order = context.value("order").toObject();
+    order.insert("status", "Closed");
+    context.insert("order", order);
+    setContext(context);
+    QQuickItem* card = find("dialogPayment");
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return card->isVisible(); }));
+    EXPECT_TRUE(find("paymentPoints")->isVisible());
+    EXPECT_TRUE(find("paymentMessage")->property("text").toString().startsWith("Анна"));
+    const QQuickItem* cardBox = find("paymentCard");
+    EXPECT_GE(cardBox->x(), 0);
+    EXPECT_LE(cardBox->x() + cardBox->width(), card->width());
+    save(QStringLiteral("payment_%1_%2").arg(GetParam().preset, GetParam().theme));
+}
+
+INSTANTIATE_TEST_SUITE_P(PresetsAndThemes, OrderViewsLook,
+                         ::testing::Values(Look{"basic", "light"}, Look{"basic", "dark"},
+                                           Look{"classic", "light"}, Look{"classic", "dark"},
+                                           Look{"modern", "light"}, Look{"modern", "dark"}),
+                         [](const auto& info) {
+                             return std::string(info.param.preset) + "_" + info.param.theme;
+                         });
+
+// Ten thousand lines with long names and 30-digit amounts: the list stays virtual, ends
+// at the newest line, and nothing runs off the pane.
+TEST_F(OrderViews, HugeOrderStaysReadableAndScrollsToItsEnd) {
+    design(QStringLiteral("modern"), QStringLiteral("dark"));
+    setContext(orderContext());
+    ASSERT_TRUE(open());
+    QQuickItem* list = find("orderLines");
+    ASSERT_NE(list, nullptr);
+
+    QJsonObject context = orderContext();
+    QJsonObject order = context.value("order").toObject();
+    QJsonArray items;
+    const QString longName = QString("Очень длинное название блюда ").repeated(6);
+    const QString huge = QStringLiteral("123456789012345678901234567890");
+    for (int i = 0; i < 10000; ++i) {
+        QJsonObject primary{{"name", i % 3 == 0 ? longName + QString::number(i) : QString()},
+                            {"quantity", i % 2 ? "1" : huge},
+                            {"price", huge},
+                            {"cost", i % 5 ? QStringLiteral("10") : huge}};
+        if (i % 4 == 0)
+            primary.insert(
+                "modifiers",
+                QJsonArray{QJsonObject{
+                    {"name", longName}, {"quantity", 1}, {"price", huge}, {"cost", huge}}});
+        items.append(QJsonObject{{"primary", primary}});
+    }
+    order.insert("orderItems", items);
+    order.insert("discountAmount", huge);
+    context.insert("order", order);
+    setContext(context);
+
+    // The total counts towards the new figure through several steps, then settles.
+    QQuickItem* total = find("summaryTotal");
+    QSet<QString> shown;
+    for (QElapsedTimer timer; !timer.isValid() || timer.elapsed() < 2300; QTest::qWait(16)) {
+        if (!timer.isValid()) timer.start();
+        shown.insert(total->property("text").toString());
+    }
+    EXPECT_GE(shown.size(), 3);
+    EXPECT_EQ(list->property("count").toInt(), 10000);
+    EXPECT_TRUE(waitUntil([&] { return list->property("atYEnd").toBool(); }));
+    EXPECT_LT(findAll("orderLine").size(), 200);
+    EXPECT_TRUE(total->property("text").toString().startsWith(
+        QString::fromUtf8("555\u00A0432\u00A0093\u00A0")));
+    expectTextsInside(find("widgetOrder"));
+    save(QStringLiteral("order_huge_modern_dark"));
+
+    // One more line: the list shows the end again.
+    QJsonArray more = order.value("orderItems").toArray();
+    more.append(QJsonObject{
+        {"primary",
+         QJsonObject{{"name", "Лимонад"}, {"quantity", 1}, {"price", 150}, {"cost", 150}}}});
+    order.insert("orderItems", more);
+    context.insert("order", order);
+    setContext(context);
+    EXPECT_TRUE(waitUntil([&] { return list->property("atYEnd").toBool(); }));
+}
+
+}  // namespace
