@@ -413,6 +413,22 @@ TEST_F(GuestScreens, BadInputKeepsTheScreenDrawing) {
     struct Case {
         QString name;
         QJsonObject context;
+        QString total = {};  // when set: the settled total's digits, sign included
+    };
+    const auto oneLine = [&](const QString& cost, const QString& discount) {
+        QJsonObject context = RenderContexts::withLines(*stand, 1);
+        QJsonObject order = context.value("order").toObject();
+        QJsonArray lines = order.value("orderItems").toArray();
+        QJsonObject line = lines[0].toObject();
+        QJsonObject primary = line.value("primary").toObject();
+        primary.insert("price", cost);
+        primary.insert("cost", cost);
+        line.insert("primary", primary);
+        lines[0] = line;
+        order.insert("orderItems", lines);
+        order.insert("discountAmount", discount);
+        context.insert("order", order);
+        return context;
     };
     std::vector<Case> cases = {
         {"empty_names", edited([&](QJsonObject&, QJsonObject& order, QJsonObject& loyalty) {
@@ -446,6 +462,9 @@ TEST_F(GuestScreens, BadInputKeepsTheScreenDrawing) {
         {"negative_total", edited([&](QJsonObject&, QJsonObject& order, QJsonObject&) {
              order.insert("discountAmount", huge);
          })},
+        // Whole amounts beyond a double's digits still settle on their exact figure.
+        {"huge_total", oneLine(huge + ".00", "0"), "123456789012345678901234567890"},
+        {"huge_negative_total", oneLine("101.00", huge), "-123456789012345678901234567789"},
         {"missing_pictures",
          edited([&](QJsonObject& context, QJsonObject& order, QJsonObject& loyalty) {
              const QString missing = stand->url("/images/none.png").toString();
@@ -480,6 +499,25 @@ TEST_F(GuestScreens, BadInputKeepsTheScreenDrawing) {
             if (summary) {
                 EXPECT_TRUE(window.adjusted(-1, -1, 1, 1).contains(screen->windowRect(summary)))
                     << name.toStdString();
+            }
+            if (!c.total.isEmpty()) {
+                const QQuickItem* total = screen->item("summaryTotal");
+                ASSERT_TRUE(total) << name.toStdString();
+                QString digits;
+                const auto settled = [&] {
+                    digits.clear();
+                    const QString text = total->property("text").toString();
+                    for (const QChar ch : text) {
+                        if (ch.isDigit()) digits += ch;
+                        // A minus before the first digit.
+                        if (digits.isEmpty() && (ch == u'-' || ch == u'\u2212')) digits += u'-';
+                    }
+                    return digits == c.total;
+                };
+                // The counter runs for 2 s before it shows the exact text.
+                EXPECT_TRUE(waitUntil(settled, 4000))
+                    << name.toStdString() << ": "
+                    << total->property("text").toString().toStdString();
             }
             screen->save(screen->grab(), name);
         }
