@@ -3,6 +3,7 @@ import GuestScreen.Ui as Ui
 import QtQuick
 import "../controls"
 import "../greeting"
+import "../order"
 
 // The home screen: the idle slides, or the order layout with the guest greeting on the left
 // and the order on the right, the payment card over both while the guest pays.
@@ -90,14 +91,13 @@ Item {
                 anchors.right: parent.right
                 height: parent.height
 
-                // WidgetOrder { showServiceButtons: vm.serviceMode } goes here.
-                Item {
+                WidgetOrder {
                     anchors.fill: parent
+                    showServiceButtons: vm.serviceMode
                 }
             }
 
-            // DialogPayment goes here.
-            Item {
+            DialogPayment {
                 anchors.fill: parent
                 visible: vm.paymentCardShown
             }
