@@ -96,8 +96,15 @@ protected:
 // The next read of the pending subscribe task finds it done with the context.
 void answerSubscribe(StandProcess& stand, const QJsonObject& context) {
     QJsonObject task;
-    for (const QJsonValue& each : stand.get("/_stand/tasks").toArray())
-        if (each.toObject().value("method") == "guest_screen_subscribe") task = each.toObject();
+    // The screen's own bootstrap posts it once its token and connect are through.
+    waitUntil(
+        [&] {
+            for (const QJsonValue& each : stand.get("/_stand/tasks").toArray())
+                if (each.toObject().value("method") == "guest_screen_subscribe")
+                    task = each.toObject();
+            return !task.isEmpty();
+        },
+        15000);
     ASSERT_FALSE(task.isEmpty()) << "no subscribe task";
     task.insert("status", 1);
     task.insert("result", context);

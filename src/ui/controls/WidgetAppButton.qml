@@ -75,7 +75,7 @@ Item {
                     visible: button.title !== ""
                     text: Design.upperCase ? button.title.toUpperCase() : button.title
                     color: button.textColor
-                    font: Design.fonts[button.styleKey]
+                    font: (Design.fonts[button.styleKey] ?? Design.fonts.small)
                     lineHeight: Design.lineHeights[button.styleKey] ?? 1
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter

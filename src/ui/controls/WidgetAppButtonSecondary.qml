@@ -47,7 +47,7 @@ Item {
                 height: parent.height - 2
                 text: Design.upperCase ? button.title.toUpperCase() : button.title
                 color: button.textColor
-                font: Design.fonts[button.styleKey]
+                font: (Design.fonts[button.styleKey] ?? Design.fonts.small)
                 lineHeight: Design.lineHeights[button.styleKey] ?? 1
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter

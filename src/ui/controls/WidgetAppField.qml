@@ -43,7 +43,7 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignRight
             text: field.label
-            font: Design.fonts[field.labelStyleKey]
+            font: (Design.fonts[field.labelStyleKey] ?? Design.fonts.small)
             lineHeight: Design.lineHeights[field.labelStyleKey] ?? 1
             color: field.error ? Design.colors.error
                  : Design.isBasic ? Design.colors.general_v2

@@ -15,7 +15,7 @@ Rectangle {
     implicitHeight: greeting.anonymousVisible ? 208 * Ui.Scale.h : 0
     height: implicitHeight
     radius: 10
-    color: Design.colors[greeting.cardColorKey]
+    color: (Design.colors[greeting.cardColorKey] ?? "transparent")
     clip: true
 
     GreetingViewModel {
@@ -49,7 +49,7 @@ Rectangle {
                     width: parent.width
                     visible: text !== ""
                     text: greeting.anonymousGreeting
-                    font: Design.fonts[greeting.messageStyleKey]
+                    font: (Design.fonts[greeting.messageStyleKey] ?? Design.fonts.small)
                     lineHeight: Design.lineHeights[greeting.messageStyleKey]
                     color: Design.colors[greeting.messageColorKey] || Design.colors.basic_3
                     horizontalAlignment: Text.AlignHCenter
@@ -90,7 +90,7 @@ Rectangle {
 
                     FontMetrics {
                         id: spanMetrics
-                        font: Design.fonts[greeting.spanStyleKey]
+                        font: (Design.fonts[greeting.spanStyleKey] ?? Design.fonts.small)
                     }
 
                     Flow {
@@ -101,7 +101,7 @@ Rectangle {
                             for (let i = 0; i < runs.count; ++i) {
                                 const run = runs.itemAt(i);
                                 if (run)
-                                    sum += run.implicitWidth;
+                                    sum += run.naturalWidth;
                             }
                             return sum;
                         }
@@ -117,16 +117,26 @@ Rectangle {
                             model: greeting.loyaltySpans
 
                             delegate: Text {
-                                required property var modelData
+                                id: run
 
-                                width: Math.min(implicitWidth, spans.room)
+                                required property var modelData
+                                // Measured apart from the wrapping, whose width it sets.
+                                readonly property real naturalWidth: Math.ceil(runMetrics.advanceWidth) + 1
+
+                                width: Math.min(naturalWidth, spans.room)
                                 text: modelData.text
-                                font: Design.fonts[greeting.spanStyleKey]
+                                font: (Design.fonts[greeting.spanStyleKey] ?? Design.fonts.small)
                                 lineHeight: Design.lineHeights[greeting.spanStyleKey]
                                 color: Design.colors[modelData.colorKey] || Design.colors.basic_3
                                 wrapMode: Text.Wrap
                                 horizontalAlignment: Text.AlignHCenter
                                 textFormat: Text.PlainText
+
+                                TextMetrics {
+                                    id: runMetrics
+                                    font: run.font
+                                    text: run.modelData.text
+                                }
                             }
                         }
                     }

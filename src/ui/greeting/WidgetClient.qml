@@ -14,7 +14,7 @@ Rectangle {
     implicitHeight: greeting.hasClient ? (greeting.tall ? 208 : 100) * Ui.Scale.h : 0
     height: implicitHeight
     radius: 10
-    color: Design.colors[greeting.cardColorKey]
+    color: (Design.colors[greeting.cardColorKey] ?? "transparent")
     clip: true
 
     GreetingViewModel {
@@ -146,7 +146,7 @@ Rectangle {
             Layout.fillHeight: true
             Layout.topMargin: 20 * Ui.Scale.h
             text: greeting.messageTextKey !== "" ? (Texts.revision, Texts.caps(greeting.messageTextKey)) : greeting.message
-            font: Design.fonts[greeting.messageStyleKey]
+            font: (Design.fonts[greeting.messageStyleKey] ?? Design.fonts.small)
             lineHeight: Design.lineHeights[greeting.messageStyleKey]
             color: Design.colors[greeting.messageColorKey] || Design.colors.basic_3
             horizontalAlignment: Text.AlignHCenter

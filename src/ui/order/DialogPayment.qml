@@ -20,9 +20,9 @@ Item {
         dark: Design.isDark
     }
 
-    readonly property color textColor: Design.colors[viewModel.textColorKey]
+    readonly property color textColor: (Design.colors[viewModel.textColorKey] ?? "transparent")
     readonly property font messageFont: {
-        const font = Design.fonts[viewModel.messageStyleKey]
+        const font = (Design.fonts[viewModel.messageStyleKey] ?? Design.fonts.small)
         if (Design.isBasic)
             font.weight = Font.Medium
         return font
@@ -37,7 +37,7 @@ Item {
         objectName: "paymentScrim"
         anchors.fill: parent
         color: {
-            const base = Design.colors[viewModel.scrimColorKey]
+            const base = (Design.colors[viewModel.scrimColorKey] ?? Qt.rgba(0, 0, 0, 1))
             return Qt.rgba(base.r, base.g, base.b, viewModel.scrimAlpha / 255)
         }
     }
@@ -51,7 +51,7 @@ Item {
         height: Math.min(dialog.height, content.height + 2 * dialog.padding)
         radius: 20
         clip: true
-        color: Design.colors[viewModel.cardColorKey]
+        color: (Design.colors[viewModel.cardColorKey] ?? "transparent")
 
         Column {
             id: content
@@ -82,7 +82,7 @@ Item {
                 text: Texts.revision >= 0 ? Texts.caps(viewModel.titleTextKey) : ""
                 textFormat: Text.PlainText
                 font: {
-                    const font = Design.fonts[viewModel.titleStyleKey]
+                    const font = (Design.fonts[viewModel.titleStyleKey] ?? Design.fonts.small)
                     if (Design.isModern)
                         font.weight = Font.ExtraBold
                     return font
@@ -143,7 +143,7 @@ Item {
                             font.weight: dialog.messageFont.weight
                             font.pixelSize: dialog.messageFont.pixelSize * viewModel.pointsSizeFactor
                             lineHeight: 1.1
-                            color: Design.colors[viewModel.pointsColorKey]
+                            color: (Design.colors[viewModel.pointsColorKey] ?? "transparent")
                         }
 
                         Text {
@@ -173,7 +173,7 @@ Item {
                     visible: viewModel.paid
                     source: "assets/icons/promo_done.svg"
                     iconWidth: 50 * Ui.Scale.f
-                    color: Design.colors[viewModel.iconColorKey]
+                    color: (Design.colors[viewModel.iconColorKey] ?? "transparent")
                 }
 
                 WidgetAppProgressIndicator {

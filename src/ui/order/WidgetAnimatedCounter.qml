@@ -25,7 +25,7 @@ FigureText {
         }
     }
 
-    font: Design.fonts[styleKey]
+    font: (Design.fonts[styleKey] ?? Design.fonts.small)
     lineHeight: Design.lineHeights[styleKey] ?? 1
     text: counter.shown === counter.value && counter.exactText !== ""
           ? counter.prefix + counter.exactText + counter.suffix

@@ -50,7 +50,7 @@ Item {
         anchors.right: parent.right
         anchors.top: parent.top
         height: 80 * Ui.Scale.h + pane.topInset
-        color: Design.colors[viewModel.titleBackgroundKey]
+        color: (Design.colors[viewModel.titleBackgroundKey] ?? "transparent")
 
         RowLayout {
             anchors.left: parent.left
@@ -66,9 +66,9 @@ Item {
                 Layout.fillWidth: true
                 text: pane.caps(viewModel.titleTextKey) + viewModel.titleSuffix
                 textFormat: Text.PlainText
-                font: Design.fonts[viewModel.titleStyleKey]
+                font: (Design.fonts[viewModel.titleStyleKey] ?? Design.fonts.small)
                 lineHeight: Design.lineHeights[viewModel.titleStyleKey] ?? 1
-                color: Design.colors[viewModel.titleColorKey]
+                color: (Design.colors[viewModel.titleColorKey] ?? "transparent")
                 // A large title style shrinks a little before the number is cut.
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: Math.round(font.pixelSize * 0.6)
@@ -126,6 +126,8 @@ Item {
             }
 
             onHeightChanged: scrollLater.restart()
+            // Rows measured after the jump change the estimate: the guest always sees the end.
+            onContentHeightChanged: scrollLater.restart()
 
             delegate: WidgetOrderItem {
                 width: ListView.view.width
@@ -151,15 +153,15 @@ Item {
             PromoBox {
                 id: promotions
                 objectName: "orderPromotions"
-                background: Design.colors[viewModel.promotionsBackgroundKey]
-                textColor: Design.colors[viewModel.promotionsTextColorKey]
+                background: (Design.colors[viewModel.promotionsBackgroundKey] ?? "transparent")
+                textColor: (Design.colors[viewModel.promotionsTextColorKey] ?? "transparent")
                 title: pane.caps(viewModel.promotionsTitleKey)
                 titleStyleKey: viewModel.boxTitleStyleKey
 
                 Text {
                     text: viewModel.promotionsApplied
                     textFormat: Text.PlainText
-                    font: Design.fonts[viewModel.boxFigureStyleKey]
+                    font: (Design.fonts[viewModel.boxFigureStyleKey] ?? Design.fonts.small)
                     lineHeight: Design.lineHeights[viewModel.boxFigureStyleKey] ?? 1
                     color: promotions.textColor
                 }
@@ -169,7 +171,7 @@ Item {
                 id: bonuses
                 objectName: "orderBonuses"
                 visible: viewModel.bonusesVisible
-                background: Design.colors[viewModel.bonusesBackgroundKey]
+                background: (Design.colors[viewModel.bonusesBackgroundKey] ?? "transparent")
                 textColor: Design.options[viewModel.bonusesTextColorOption]
                            ?? Design.colors[viewModel.bonusesTextColorKey]
                 title: pane.caps(viewModel.bonusesTitleKey)
@@ -241,7 +243,7 @@ Item {
             anchors.topMargin: box.padH
             text: box.title
             textFormat: Text.PlainText
-            font: Design.fonts[box.titleStyleKey]
+            font: (Design.fonts[box.titleStyleKey] ?? Design.fonts.small)
             lineHeight: Design.lineHeights[box.titleStyleKey] ?? 1
             color: box.textColor
             wrapMode: Text.Wrap

@@ -32,7 +32,7 @@ Column {
 
     TextMetrics {
         id: widestPrice
-        font: Design.fonts[line.lines.figureStyleKey]
+        font: (Design.fonts[line.lines.figureStyleKey] ?? Design.fonts.small)
         text: line.lines.widestPriceText
     }
 
@@ -45,7 +45,7 @@ Column {
     component ItemText: Text {
         property OrderLinesModel lines
         textFormat: Text.PlainText
-        font: Design.fonts[lines ? lines.nameStyleKey : ""]
+        font: (Design.fonts[lines ? lines.nameStyleKey : ""] ?? Design.fonts.small)
         lineHeight: Design.lineHeights[lines ? lines.nameStyleKey : ""] ?? 1
         color: Design.colors[lines ? lines.textColorKey : ""] ?? "transparent"
         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
@@ -54,7 +54,7 @@ Column {
 
     component Quantity: FigureText {
         property OrderLinesModel lines
-        font: Design.fonts[lines ? lines.figureStyleKey : ""]
+        font: (Design.fonts[lines ? lines.figureStyleKey : ""] ?? Design.fonts.small)
         lineHeight: Design.lineHeights[lines ? lines.figureStyleKey : ""] ?? 1
         color: Design.colors[lines ? lines.textColorKey : ""] ?? "transparent"
     }
@@ -64,7 +64,7 @@ Column {
         objectName: "orderPrice"
         tail: lines ? lines.currencyText : ""
         tailColor: Design.colors[lines ? lines.textColorKey : ""] ?? "transparent"
-        font: Design.fonts[lines ? lines.figureStyleKey : ""]
+        font: (Design.fonts[lines ? lines.figureStyleKey : ""] ?? Design.fonts.small)
         lineHeight: Design.lineHeights[lines ? lines.figureStyleKey : ""] ?? 1
     }
 
@@ -115,7 +115,7 @@ Column {
                 visible: !product.nameOnly
                 lines: product.lines
                 text: product.priceText
-                color: Design.colors[product.lines ? product.lines.textColorKey : ""]
+                color: (Design.colors[product.lines ? product.lines.textColorKey : ""] ?? "transparent")
                        ?? "transparent"
             }
         }
@@ -186,10 +186,10 @@ Column {
                 text: Texts.revision >= 0 && block.lines ? Texts.text(block.lines.modifiersTitleKey)
                                                          : ""
                 textFormat: Text.PlainText
-                font: Design.fonts[block.lines ? block.lines.modifiersTitleStyleKey : ""]
+                font: (Design.fonts[block.lines ? block.lines.modifiersTitleStyleKey : ""] ?? Design.fonts.small)
                 lineHeight: Design.lineHeights[block.lines ? block.lines.modifiersTitleStyleKey
                                                            : ""] ?? 1
-                color: Design.colors[block.lines ? block.lines.modifiersTitleColorKey : ""]
+                color: (Design.colors[block.lines ? block.lines.modifiersTitleColorKey : ""] ?? "transparent")
                        ?? "transparent"
                 elide: Text.ElideRight
             }
@@ -199,7 +199,7 @@ Column {
                 anchors.leftMargin: 30 * Ui.Scale.h
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                color: Design.colors[block.lines ? block.lines.modifiersDividerColorKey : ""]
+                color: (Design.colors[block.lines ? block.lines.modifiersDividerColorKey : ""] ?? "transparent")
                        ?? "transparent"
                 thickness: block.lines ? block.lines.modifiersDividerThickness : 0
             }

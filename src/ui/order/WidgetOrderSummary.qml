@@ -9,10 +9,10 @@ Column {
 
     required property OrderSummaryModel model
 
-    readonly property color labelColor: Design.colors[model.labelColorKey]
-    readonly property font labelFont: Design.fonts[model.labelStyleKey]
+    readonly property color labelColor: (Design.colors[model.labelColorKey] ?? "transparent")
+    readonly property font labelFont: (Design.fonts[model.labelStyleKey] ?? Design.fonts.small)
     readonly property real labelLineHeight: Design.lineHeights[model.labelStyleKey] ?? 1
-    readonly property color dividerColor: Design.colors[model.dividerColorKey]
+    readonly property color dividerColor: (Design.colors[model.dividerColorKey] ?? "transparent")
 
     // A label on the left, a figure on the right; a long figure wraps, a long label elides.
     component SummaryRow: Item {
@@ -36,7 +36,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             text: Texts.revision >= 0 ? Texts.caps(row.labelKey) : ""
             textFormat: Text.PlainText
-            font: Design.fonts[row.labelStyleKey]
+            font: (Design.fonts[row.labelStyleKey] ?? Design.fonts.small)
             lineHeight: Design.lineHeights[row.labelStyleKey] ?? 1
             color: row.labelColor
             wrapMode: Text.Wrap
@@ -74,7 +74,7 @@ Column {
             WidgetOrderPrice {
                 text: summary.model.amountText
                 tail: summary.model.currencyText
-                color: Design.colors[summary.model.amountColorKey]
+                color: (Design.colors[summary.model.amountColorKey] ?? "transparent")
                 tailColor: summary.labelColor
                 font: summary.labelFont
                 lineHeight: summary.labelLineHeight
@@ -102,7 +102,7 @@ Column {
                     decimals: summary.model.discountDecimals
                     prefix: summary.model.discountPrefix
                     exactText: summary.model.discountText
-                    color: Design.colors[summary.model.discountColorKey]
+                    color: (Design.colors[summary.model.discountColorKey] ?? "transparent")
                 }
 
                 Text {
@@ -111,7 +111,7 @@ Column {
                     textFormat: Text.PlainText
                     font: summary.labelFont
                     lineHeight: summary.labelLineHeight
-                    color: Design.colors[summary.model.discountCurrencyColorKey]
+                    color: (Design.colors[summary.model.discountCurrencyColorKey] ?? "transparent")
                 }
             }
         }
@@ -132,7 +132,7 @@ Column {
                 text: summary.model.pointsText
                 font: summary.labelFont
                 lineHeight: summary.labelLineHeight
-                color: Design.colors[summary.model.pointsColorKey]
+                color: (Design.colors[summary.model.pointsColorKey] ?? "transparent")
             }
         }
     }
@@ -156,7 +156,7 @@ Column {
             decimals: summary.model.totalDecimals
             suffix: summary.model.currencyText
             exactText: summary.model.totalText
-            color: Design.colors[summary.model.totalColorKey]
+            color: (Design.colors[summary.model.totalColorKey] ?? "transparent")
         }
     }
 }
