@@ -103,6 +103,8 @@ QString OrderViewModel::bonusesTextColorOption() const {
 QString OrderViewModel::bonusesTextColorKey() const {
     // Classic "dark_1" vanishes on its light "general" ground and modern "secondary"
     // on "secondary": both draw the preset's text colour for that ground instead.
-    return pointsEarned() > 0 ? presetKey(_preset, "basic_3", "basic_3", "basic_3")
-                              : QStringLiteral("plain_1");
+    if (pointsEarned() > 0) return QStringLiteral("basic_3");
+    // "plain_1" barely shows on the empty box's grey in classic dark, modern light and
+    // basic light; each preset's readable text colour for that grey instead.
+    return presetKey(_preset, "basic_3", "basic_1", _dark ? "plain_1" : "basic_1");
 }
