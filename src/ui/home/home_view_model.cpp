@@ -33,6 +33,8 @@ HomeViewModel::HomeViewModel(QObject* parent) : QObject(parent) {
         bus->subscribe<EventDesignUpdate>([this](const EventDesignUpdate&) { rebuild(); });
     _contextSubscription = bus->subscribe<EventAppContextChanged>(
         [this](const EventAppContextChanged&) { rebuild(); });
+    // A coarse timer may end service mode up to 5 % early.
+    _serviceModeTimer.setTimerType(Qt::PreciseTimer);
     _serviceModeTimer.setSingleShot(true);
     _serviceModeTimer.setInterval(serviceModeMs);
     connect(&_serviceModeTimer, &QTimer::timeout, this, [this] {

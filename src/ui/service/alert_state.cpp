@@ -22,6 +22,8 @@ AlertState::AlertState(AlertSpec spec, QObject* parent) : QObject(parent), _spec
         _contextSubscription = di.get<ToolsEventBus>()->subscribe<EventAppContextChanged>(
             [this](const EventAppContextChanged&) { dismissIfOperational(); });
     }
+    // The countdown shows whole seconds; a coarse timer would run it up to 5 % fast.
+    _autoTapTimer.setTimerType(Qt::PreciseTimer);
     _autoTapTimer.setInterval(1000);
     connect(&_autoTapTimer, &QTimer::timeout, this, &AlertState::onTick);
     startAutoTapTimer();
