@@ -102,15 +102,7 @@ const DesignBlockSchema& designBlockSchema(DesignPreset preset) {
         {"small", "small_2", "medium", "name", "basic", "big"},
         {"basic_1", "basic_2", "basic_3", "plain_1", "general", "secondary", "tertiary", "dark_1",
          "green", "error", "success", "process", "hint"}};
-    switch (preset) {
-        case DesignPreset::classic:
-            return classic;
-        case DesignPreset::modern:
-            return modern;
-        case DesignPreset::basic:
-            break;
-    }
-    return basic;
+    return presetPick(preset, basic, classic, modern);
 }
 
 std::optional<TextStyle> DesignBlockBase::style(const QString& key) const {

@@ -8,6 +8,20 @@
 
 enum class DesignPreset { basic, classic, modern };
 
+// One value per preset, in the order basic / classic / modern.
+template <class T>
+const T& presetPick(DesignPreset preset, const T& basic, const T& classic, const T& modern) {
+    switch (preset) {
+        case DesignPreset::classic:
+            return classic;
+        case DesignPreset::modern:
+            return modern;
+        case DesignPreset::basic:
+            break;
+    }
+    return basic;
+}
+
 // Language code -> text style key -> style (a null style is kept as none).
 using DesignLanguages = QMap<QString, QMap<QString, std::optional<TextStyle>>>;
 

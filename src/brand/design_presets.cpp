@@ -56,15 +56,7 @@ const QList<StyleRow>& styleRows(DesignPreset preset) {
         {"basic", &pragmatica, 60, none, 0.8333333333333334, 800, 60},
         {"big", &pragmatica, 100, -1.0, 0.8, 760, 55},
     };
-    switch (preset) {
-        case DesignPreset::classic:
-            return classic;
-        case DesignPreset::modern:
-            return modern;
-        case DesignPreset::basic:
-            break;
-    }
-    return basic;
+    return presetPick(preset, basic, classic, modern);
 }
 
 struct ColorRow {
@@ -125,15 +117,7 @@ const QList<ColorRow>& colorRows(DesignPreset preset) {
         {"process", 0xFF5F4E11, 0xFFD8B845, 0xFFAB900A},
         {"hint", 0xFFFFF1DC, 0xFFFFF1DC, 0xFF981F1F},
     };
-    switch (preset) {
-        case DesignPreset::classic:
-            return classic;
-        case DesignPreset::modern:
-            return modern;
-        case DesignPreset::basic:
-            break;
-    }
-    return basic;
+    return presetPick(preset, basic, classic, modern);
 }
 
 }  // namespace

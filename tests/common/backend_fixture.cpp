@@ -1,11 +1,15 @@
 #include "common/backend_fixture.h"
 
 #include <QSettings>
+#include <QTcpSocket>
 
 #include "app.h"
 #include "crash/crash_reporter.h"
 #include "di/registry.h"
+#include "json/json_reader.h"
 #include "logging/logger.h"
+#include "service_payloads.h"
+#include "service_terminals.h"
 #include "storage/tools_storage.h"
 
 void BackendFixture::SetUp() {
@@ -27,4 +31,18 @@ void BackendFixture::SetUp() {
 void BackendFixture::TearDown() {
     di.reset();
     stand.reset();
+}
+
+bool BackendFixture::brokerAvailable() {
+    QTcpSocket probe;
+    probe.connectToHost(QStringLiteral("127.0.0.1"), 5672);
+    return probe.waitForConnected(2000);
+}
+
+void BackendFixture::pairWithStandTerminal() {
+    di.get<ServiceTerminals>()->init();
+    di.get<ServicePayloads>()->setData(RootPayload::fromJson(JsonReader::parseObject(
+        R"({"seconds_left":1,"payload":{"connection":{"terminal_id":"pos-terminal-7","component_name":"iiko-front-plugin"},
+        "terminal_info":{"terminal":{"id":"term-7","name":"Касса 7"},"terminal_group":{"id":"g","name":"Зал"},
+        "restaurant":{"name":"R","company_name":"C","address":""}}}})")));
 }

@@ -15,6 +15,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Fails the test when no broker listens on 127.0.0.1:5672 (scripts/test starts one).
+    static bool brokerAvailable();
+    // The terminal link restored and paired with the stand's POS terminal 7 (a restaurant
+    // without an address).
+    void pairWithStandTerminal();
+
     // Every line logged so far, joined.
     QString logText() const { return capture->lines.join(QLatin1Char('\n')); }
 

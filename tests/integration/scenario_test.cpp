@@ -22,16 +22,9 @@ namespace {
 class Scenario : public BackendFixture {
 protected:
     void SetUp() override {
-        QTcpSocket probe;
-        probe.connectToHost("127.0.0.1", 5672);
-        if (!probe.waitForConnected(2000))
-            FAIL() << "no broker on 127.0.0.1:5672 (scripts/broker start)";
+        if (!brokerAvailable()) FAIL() << "no broker on 127.0.0.1:5672 (scripts/broker start)";
         BackendFixture::SetUp();
-        di.get<ServiceTerminals>()->init();
-        di.get<ServicePayloads>()->setData(RootPayload::fromJson(JsonReader::parseObject(
-            R"({"seconds_left":1,"payload":{"connection":{"terminal_id":"pos-terminal-7","component_name":"iiko-front-plugin"},
-            "terminal_info":{"terminal":{"id":"term-7","name":"Касса 7"},"terminal_group":{"id":"g","name":"Зал"},
-            "restaurant":{"name":"R","company_name":"C","address":"A"}}}})")));
+        pairWithStandTerminal();
         di.get<ToolsEventBus>()->subscribe<EventAppContextChanged>([this](const auto&) {
             if (const auto& context = di.get<ServiceAppContext>()->context())
                 applied.append(*context);

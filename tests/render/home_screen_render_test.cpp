@@ -36,8 +36,8 @@ protected:
     QQuickWindow* window = nullptr;
 };
 
-QCoro::Task<void> showAlert(AlertSpec spec, bool cancelable, bool* closed) {
-    co_await di.get<AlertPresenter>()->show(std::move(spec), cancelable);
+QCoro::Task<void> showAlert(AlertParams params, bool cancelable, bool* closed) {
+    co_await di.get<AlertPresenter>()->show(std::move(params), cancelable);
     *closed = true;
 }
 
@@ -63,7 +63,7 @@ TEST_F(HomeScreenRender, RetryAlertCountsDownAndItsButtonClosesItAndRetries) {
     int retries = 0;
     bool closed = false;
     runDetached(
-        showAlert(AlertSpec::errorRetry(QStringLiteral("connection refused"), [&] { ++retries; }),
+        showAlert(AlertParams::errorRetry(QStringLiteral("connection refused"), [&] { ++retries; }),
                   false, &closed));
     ASSERT_TRUE(waitUntil([&] { return item("alertMainButton") != nullptr; }, 2000));
     QQuickItem* countdown = item("alertCountdown");

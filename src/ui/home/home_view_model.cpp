@@ -159,6 +159,6 @@ QCoro::Task<void> HomeViewModel::reportBootstrapFailure(QString message, std::ex
     auto retry = [self] {
         if (self) runDetached(self->checkConfig());
     };
-    AlertSpec spec = AlertSpec::errorRetry(text, retry);
-    co_await di.get<AlertPresenter>()->show(std::move(spec), false);
+    AlertParams params = AlertParams::errorRetry(text, retry);
+    co_await di.get<AlertPresenter>()->show(std::move(params), false);
 }

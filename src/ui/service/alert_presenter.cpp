@@ -10,8 +10,8 @@
 
 namespace {
 
-QCoro::Task<void> showIgnoringResult(AlertPresenter* presenter, AlertSpec spec) {
-    co_await presenter->show(std::move(spec));
+QCoro::Task<void> showIgnoringResult(AlertPresenter* presenter, AlertParams params) {
+    co_await presenter->show(std::move(params));
 }
 
 }  // namespace
@@ -20,15 +20,15 @@ QUrl AlertPresenter::dialogFrameUrl() {
     return QUrl(QStringLiteral("qrc:/GuestScreen/Ui/service/WidgetGeneralDialog.qml"));
 }
 
-QCoro::Task<QVariant> AlertPresenter::show(AlertSpec spec, bool isCancelable) {
+QCoro::Task<QVariant> AlertPresenter::show(AlertParams params, bool isCancelable) {
     di.get<Logger>()->log(
         LogLevel::error,
         QStringLiteral("WidgetAlert: Создано окно ошибки. title[") +
-            (spec.title.isEmpty() ? QStringLiteral("null") : spec.title) +
-            QStringLiteral("] message[") + spec.message.value_or(QStringLiteral("null")) +
-            QStringLiteral("] debugMessage[") + spec.debugMessage + QLatin1Char(']'));
+            (params.title.isEmpty() ? QStringLiteral("null") : params.title) +
+            QStringLiteral("] message[") + params.message.value_or(QStringLiteral("null")) +
+            QStringLiteral("] debugMessage[") + params.debugMessage + QLatin1Char(']'));
     auto navigator = di.get<ToolsNavigator>();
-    auto* state = new AlertState(std::move(spec));
+    auto* state = new AlertState(std::move(params));
     QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
     // The route id is handed out while pushing; the alert needs it to close its own route.
     QObject::connect(
@@ -48,9 +48,9 @@ QCoro::Task<QVariant> AlertPresenter::show(AlertSpec spec, bool isCancelable) {
 }
 
 void AlertPresenter::showErrorAlert(const QString& title, const QString& debugMessage) {
-    AlertSpec spec;
-    spec.title = title;
-    spec.debugMessage = debugMessage;
-    spec.isError = true;
-    runDetached(showIgnoringResult(this, std::move(spec)));
+    AlertParams params;
+    params.title = title;
+    params.debugMessage = debugMessage;
+    params.isError = true;
+    runDetached(showIgnoringResult(this, std::move(params)));
 }

@@ -6,19 +6,20 @@
 #include "text_provider.h"
 #include "tools/tools_navigator.h"
 
-AlertSpec AlertSpec::errorRetry(const QString& message, std::function<void()> retry) {
-    AlertSpec spec;
-    spec.title = appText(QStringLiteral("errorUnknown"), QStringLiteral("Что-то пошло не так"));
-    spec.buttonText = appText(QStringLiteral("alertRepeat"), QStringLiteral("Повторить"));
-    spec.isError = true;
-    spec.debugMessage = message;
-    spec.onButtonTap = std::move(retry);
-    spec.autoTapButtonAfterMs = 10000;
-    return spec;
+AlertParams AlertParams::errorRetry(const QString& message, std::function<void()> retry) {
+    AlertParams params;
+    params.title = appText(QStringLiteral("errorUnknown"), QStringLiteral("Что-то пошло не так"));
+    params.buttonText = appText(QStringLiteral("alertRepeat"), QStringLiteral("Повторить"));
+    params.isError = true;
+    params.debugMessage = message;
+    params.onButtonTap = std::move(retry);
+    params.autoTapButtonAfterMs = 10000;
+    return params;
 }
 
-AlertState::AlertState(AlertSpec spec, QObject* parent) : QObject(parent), _spec(std::move(spec)) {
-    if (_spec.autoTapButtonAfterMs) {
+AlertState::AlertState(AlertParams params, QObject* parent)
+    : QObject(parent), _params(std::move(params)) {
+    if (_params.autoTapButtonAfterMs) {
         _contextSubscription = di.get<ToolsEventBus>()->subscribe<EventAppContextChanged>(
             [this](const EventAppContextChanged&) { dismissIfOperational(); });
     }
@@ -34,7 +35,7 @@ AlertState::~AlertState() {
 }
 
 QString AlertState::buttonText() const {
-    return _spec.buttonText.value_or(
+    return _params.buttonText.value_or(
         appText(QStringLiteral("alertAccept"), QStringLiteral("Понятно")));
 }
 
@@ -48,8 +49,8 @@ QString AlertState::formatAutoTapCountdown(int seconds) {
 }
 
 void AlertState::startAutoTapTimer() {
-    if (!_spec.autoTapButtonAfterMs) return;
-    _remainingSeconds = *_spec.autoTapButtonAfterMs / 1000;
+    if (!_params.autoTapButtonAfterMs) return;
+    _remainingSeconds = *_params.autoTapButtonAfterMs / 1000;
     emit countdownChanged();
     _autoTapTimer.start();
 }
@@ -87,8 +88,8 @@ void AlertState::onButtonTap() {
     if (!_shown) return;
     stopCountdown();
     // Closing may end this object's life; keep the action first.
-    const auto action = _spec.onButtonTap;
-    closeRoute(_spec.onButtonTapResult ? QVariant(*_spec.onButtonTapResult) : QVariant());
+    const auto action = _params.onButtonTap;
+    closeRoute(_params.onButtonTapResult ? QVariant(*_params.onButtonTapResult) : QVariant());
     if (action) action();
 }
 
@@ -102,7 +103,7 @@ void AlertState::onClosed() {
 }
 
 void AlertState::dismissIfOperational() {
-    if (!_shown || !_spec.autoTapButtonAfterMs) return;
+    if (!_shown || !_params.autoTapButtonAfterMs) return;
     if (!di.get<ServiceTerminals>()->isOperational()) return;
     stopCountdown();
     closeRoute({});

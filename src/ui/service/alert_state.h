@@ -12,7 +12,7 @@
 class EventBusSubscriber;
 
 // What an alert says and does; built by the caller, shown by AlertPresenter.
-struct AlertSpec {
+struct AlertParams {
     QString title;
     std::optional<QString> message;
     QString debugMessage;
@@ -24,7 +24,7 @@ struct AlertSpec {
     std::optional<int> autoTapButtonAfterMs;
 
     // The bootstrap's alert: presses its own button every 10 s until the link works.
-    static AlertSpec errorRetry(const QString& message, std::function<void()> retry);
+    static AlertParams errorRetry(const QString& message, std::function<void()> retry);
 };
 
 // One shown alert: the countdown, its own closing and the buttons' actions. The view
@@ -42,17 +42,17 @@ class AlertState : public QObject {
     Q_PROPERTY(QString countdownText READ countdownText NOTIFY countdownChanged)
 
 public:
-    explicit AlertState(AlertSpec spec, QObject* parent = nullptr);
+    explicit AlertState(AlertParams params, QObject* parent = nullptr);
     ~AlertState() override;
 
-    QString title() const { return _spec.title; }
-    QString message() const { return _spec.message.value_or(QString()); }
-    bool hasMessage() const { return _spec.message.has_value(); }
-    QString debugMessage() const { return _spec.debugMessage; }
+    QString title() const { return _params.title; }
+    QString message() const { return _params.message.value_or(QString()); }
+    bool hasMessage() const { return _params.message.has_value(); }
+    QString debugMessage() const { return _params.debugMessage; }
     QString buttonText() const;
-    bool isError() const { return _spec.isError; }
-    QString secondaryButtonText() const { return _spec.secondaryButtonText.value_or(QString()); }
-    bool hasSecondaryButton() const { return _spec.secondaryButtonText.has_value(); }
+    bool isError() const { return _params.isError; }
+    QString secondaryButtonText() const { return _params.secondaryButtonText.value_or(QString()); }
+    bool hasSecondaryButton() const { return _params.secondaryButtonText.has_value(); }
     // Empty while no countdown runs.
     QString countdownText() const;
     std::optional<int> remainingSeconds() const { return _remainingSeconds; }
@@ -75,7 +75,7 @@ private:
     void stopCountdown();
     void closeRoute(const QVariant& result);
 
-    AlertSpec _spec;
+    AlertParams _params;
     int _routeId = 0;
     bool _shown = true;
     std::optional<int> _remainingSeconds;

@@ -43,15 +43,15 @@ TEST_F(AlertStateTest, CountdownTextIsMinutesAndTwoDigitSeconds) {
 TEST_F(AlertStateTest, CountdownPressesTheButtonOnceAndRunsTheRetryAfterClosing) {
     int retries = 0;
     bool routeOpenDuringRetry = true;
-    AlertSpec spec = AlertSpec::errorRetry(QStringLiteral("boom"), [&] {
+    AlertParams params = AlertParams::errorRetry(QStringLiteral("boom"), [&] {
         ++retries;
         routeOpenDuringRetry = di.get<ToolsNavigator>()->canPop();
     });
-    spec.autoTapButtonAfterMs = 2000;
+    params.autoTapButtonAfterMs = 2000;
     QStringList shown;
     QElapsedTimer elapsed;
     elapsed.start();
-    auto task = presenter.show(std::move(spec), false);
+    auto task = presenter.show(std::move(params), false);
     ASSERT_EQ(states.size(), 1);
     QObject::connect(states[0], &AlertState::countdownChanged,
                      [&] { shown << states[0]->countdownText(); });
@@ -69,10 +69,10 @@ TEST_F(AlertStateTest, CountdownPressesTheButtonOnceAndRunsTheRetryAfterClosing)
 }
 
 TEST_F(AlertStateTest, ButtonsCloseTheirOwnRouteNotTheTopOne) {
-    AlertSpec spec;
-    spec.title = QString();
-    spec.onButtonTapResult = QStringLiteral("accepted");
-    auto alert = presenter.show(spec, true);
+    AlertParams params;
+    params.title = QString();
+    params.onButtonTapResult = QStringLiteral("accepted");
+    auto alert = presenter.show(params, true);
     auto navigator = di.get<ToolsNavigator>();
     auto above = navigator->push(QStringLiteral("other"), QUrl(), {});
     ASSERT_EQ(states.size(), 1);
@@ -81,7 +81,7 @@ TEST_F(AlertStateTest, ButtonsCloseTheirOwnRouteNotTheTopOne) {
     EXPECT_EQ(navigator->routeNames(), QStringList{QStringLiteral("other")});
     EXPECT_TRUE(log->lines.join('\n').contains(QStringLiteral("title[null]")));
 
-    auto second = presenter.show(spec, true);
+    auto second = presenter.show(params, true);
     states[1]->onSecondaryButtonClicked();
     EXPECT_FALSE(syncWait(std::move(second)).isValid());
     navigator->clearBackStack();
@@ -94,9 +94,9 @@ TEST_F(AlertStateTest, AlertWithoutCountdownIgnoresContextsAndNeverClosesItself)
         ADD_FAILURE() << "an alert without a countdown looked at the link";
         return std::make_shared<ServiceTerminals>();
     });
-    AlertSpec spec;
-    spec.title = QStringLiteral("t");
-    auto alert = presenter.show(spec, true);
+    AlertParams params;
+    params.title = QStringLiteral("t");
+    auto alert = presenter.show(params, true);
     di.get<ToolsEventBus>()->post(EventAppContextChanged{});
     EXPECT_TRUE(states[0]->countdownText().isEmpty());
     EXPECT_TRUE(di.get<ToolsNavigator>()->canPop());
