@@ -252,8 +252,8 @@ QCoro::Task<void> measure(QString standPort) {
     const std::function<bool()> listening = [] { return di.get<ServiceRabbit>()->isConnected(); };
     if (!co_await waitFor(operational, 8s)) {
         co_await di.get<ServiceAuth>()->getNewToken(false);
-        co_await terminals->sendConnect(false, false);
-        co_await terminals->sendSubscribe(false);
+        co_await terminals->sendConnect(CallOptions::unattended());
+        co_await terminals->sendSubscribe(CallOptions::unattended());
     }
     if (!co_await waitFor(listening, 20s)) fail(QStringLiteral("the screen did not connect"));
 

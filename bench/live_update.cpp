@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
             "terminal_info":{"terminal":{"id":"1","name":"T"},"terminal_group":{"id":"g","name":"G"},
             "restaurant":{"name":"R","company_name":"C","address":"A"}}}})")));
         co_await di.get<ServiceAuth>()->getNewToken(false);
-        co_await di.get<ServiceTerminals>()->sendConnect(false, false);
+        co_await di.get<ServiceTerminals>()->sendConnect(CallOptions::unattended());
         QCoreApplication::instance()->setProperty("ready", true);
     }(settings));
     QElapsedTimer setup;

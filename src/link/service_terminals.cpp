@@ -31,9 +31,13 @@ QString jsonText(const QJsonValue& value) {
     return QString::fromUtf8(OrderedJson::fromJsonValue(value).toJsonText());
 }
 
-QString resultText(const std::optional<QJsonValue>& result) {
+}  // namespace
+
+QString taskResultText(const std::optional<QJsonValue>& result) {
     return result ? jsonText(*result) : QStringLiteral("null");
 }
+
+namespace {
 
 QString detailsText(const std::exception_ptr& error) {
     return error ? errorText(error) : QStringLiteral("null");
@@ -62,7 +66,7 @@ void ServiceTerminals::setData(std::optional<ConnectResponse> response) {
 
 void ServiceTerminals::clear() {
     setData(std::nullopt);
-    _subscriptionTimer.reset();
+    _pingValidation.stopSubscriptionTimer();
 }
 
 QCoro::Task<QList<Attribute>> ServiceTerminals::_buildConnectAttributes() {
@@ -90,16 +94,15 @@ QCoro::Task<QList<Attribute>> ServiceTerminals::_buildConnectAttributes() {
     co_return attributes;
 }
 
-QCoro::Task<ConnectResponse> ServiceTerminals::sendConnect(bool withProgressDialog,
-                                                           bool isShowDefaultErrors) {
+QCoro::Task<ConnectResponse> ServiceTerminals::sendConnect(CallOptions options) {
     ConnectData data;
     data.attributes = co_await _buildConnectAttributes();
     const QString component = di.get<Config>()->componentName();
     // Unattended calls never end the session: a passing token failure must not unpair the screen.
     Request<ConnectResponse> request(
         di.get<TerminalsRestClient>()->sendConnect(component, data, _terminalId),
-        isShowDefaultErrors, isShowDefaultErrors);
-    if (withProgressDialog) request.withProgressDialog();
+        options.showDefaultErrors, options.showDefaultErrors);
+    if (options.withProgressDialog) request.withProgressDialog();
     const auto details = co_await request.send();
     if (details.isError) throwFailureOf(details, QStringLiteral("Failed terminals connect"));
     setData(*details.data);
@@ -125,14 +128,13 @@ bool ServiceTerminals::isOperational() const {
 }
 
 void ServiceTerminals::onDispose() {
-    _subscriptionTimer.reset();
+    _pingValidation.stopSubscriptionTimer();
 }
 
 // Subscribe and tasks.
 
-QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(bool isShowDefaultErrors,
-                                                                         QString source,
-                                                                         bool withProgressDialog) {
+QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(CallOptions options,
+                                                                         QString source) {
     const QString deviceName = di.get<ServiceDevice>()->getDeviceName();
     const auto& pairing = di.get<ServicePayloads>()->data();
     if (!pairing) {
@@ -152,8 +154,8 @@ QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(bool is
         TaskData::guestScreenSubscribe(_terminalId, deviceName, di.get<Config>()->componentName());
     Request<TaskResponse> request(di.get<TerminalsRestClient>()->sendTask(
                                       connection.component_name, task, connection.terminal_id),
-                                  isShowDefaultErrors, isShowDefaultErrors);
-    if (withProgressDialog) request.withProgressDialog();
+                                  options.showDefaultErrors, options.showDefaultErrors);
+    if (options.withProgressDialog) request.withProgressDialog();
     const auto details = co_await request.send();
     const QString elapsed = QString::number(started.elapsed());
     if (details.isError) {
@@ -187,7 +189,7 @@ QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(bool is
 
 QCoro::Task<void> ServiceTerminals::_handleSubscribeTaskResponse(TaskResponse response,
                                                                  QString source) {
-    if (response.status == 1) {
+    if (response.is(TaskStatus::succeeded)) {
         health()->markSubscribeSuccess(source);
         updateSubscribedAt();
         startSubscriptionTimer();
@@ -209,7 +211,7 @@ QCoro::Task<void> ServiceTerminals::_handleSubscribeTaskResponse(TaskResponse re
     }
     const std::optional<QString> message = _extractTaskErrorMessage(response.result);
     const QString described = QStringLiteral("status[") + QString::number(response.status) +
-                              QStringLiteral("] result[") + resultText(response.result) +
+                              QStringLiteral("] result[") + taskResultText(response.result) +
                               QLatin1Char(']');
     logE(QStringLiteral("sendSubscribe[") + source + QStringLiteral("] завершился неуспешно ") +
          described);
@@ -218,8 +220,8 @@ QCoro::Task<void> ServiceTerminals::_handleSubscribeTaskResponse(TaskResponse re
 }
 
 QCoro::Task<TaskResponse> ServiceTerminals::_resolveFinalTaskResponse(TaskResponse response) {
-    if (response.status == 0) co_return co_await _pollTaskUntilFinal(response.id);
-    if (response.status == 1 || response.status == 2) co_return response;
+    if (response.is(TaskStatus::notFinished)) co_return co_await _pollTaskUntilFinal(response.id);
+    if (response.isFinal()) co_return response;
     throw FailedSubscribeError(QStringLiteral("Неожиданный статус задачи: ") +
                                QString::number(response.status));
 }
@@ -229,7 +231,7 @@ QCoro::Task<TaskResponse> ServiceTerminals::_pollTaskUntilFinal(QString taskId) 
     since.start();
     while (since.elapsed() < 60000) {
         const TaskResponse task = co_await _fetchTask(taskId);
-        if (task.status == 1 || task.status == 2) co_return task;
+        if (task.isFinal()) co_return task;
         co_await QCoro::sleepFor(1s);
     }
     throw FailedSubscribeError(QStringLiteral("Таймаут ожидания задачи taskId[") + taskId +
@@ -262,135 +264,13 @@ QCoro::Task<void> ServiceTerminals::completeGuestScreenPingTask(QString taskId) 
 // Ping validation.
 
 void ServiceTerminals::startSubscriptionTimer() {
-    _subscriptionTimer.reset();
-    const auto period = di.get<Config>()->subscriptionPeriod();
-    logI(QStringLiteral("Запуск таймера подписки через [") +
-         QString::number(std::chrono::duration_cast<std::chrono::seconds>(period).count()) +
-         QStringLiteral("] сек последнееОбновление[") +
-         (_subscribedAt ? _subscribedAt->toString(Qt::ISODateWithMs) : QStringLiteral("null")) +
-         QLatin1Char(']'));
-    _subscriptionTimer = std::make_unique<QTimer>();
-    _subscriptionTimer->setSingleShot(true);
-    QObject::connect(_subscriptionTimer.get(), &QTimer::timeout,
-                     [this] { runDetached(_onSubscriptionTimerFire()); });
-    _subscriptionTimer->start(period);
+    _pingValidation.startSubscriptionTimer();
 }
 
-QCoro::Task<void> ServiceTerminals::_onSubscriptionTimerFire() {
-    if (!_connectData) {
-        logE(QStringLiteral("_onSubscriptionTimerFire пропущен: connectData == null"));
-        co_return;
-    }
-    try {
-        co_await sendPing();
-    } catch (const std::exception& error) {
-        logE(QStringLiteral("_onSubscriptionTimerFire: ошибка ping-валидации"), error);
-    }
-    startSubscriptionTimer();
+bool ServiceTerminals::isSubscriptionTimerActive() const {
+    return _pingValidation.isSubscriptionTimerActive();
 }
 
 QCoro::Task<void> ServiceTerminals::sendPing() {
-    if (!_connectData) {
-        logI(QStringLiteral("sendPing пропущен: connectData == null"));
-        co_return;
-    }
-    if (_pingValidation) {
-        logI(QStringLiteral("sendPing: воркер валидации уже выполняется"));
-        const auto running = _pingValidation;
-        co_await running->wait();
-        co_return;
-    }
-    _pingValidation = std::make_shared<AsyncEvent>();
-    std::exception_ptr failure;
-    try {
-        co_await _runPingValidation();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    std::exchange(_pingValidation, {})->set();
-    if (failure) std::rethrow_exception(failure);
-}
-
-QCoro::Task<TaskResponse> ServiceTerminals::_postPingTask() {
-    co_return co_await runBackgroundCall(
-        di.get<TerminalsRestClient>()->sendTask(di.get<Config>()->componentName(),
-                                                TaskData::guestScreenPing(), _terminalId),
-        QStringLiteral("Failed guest_screen_ping"));
-}
-
-QCoro::Task<void> ServiceTerminals::_runPingValidation() {
-    QElapsedTimer started;
-    started.start();
-    logI(QStringLiteral("PingValidationWorker старт terminalId[") + _terminalId +
-         QStringLiteral("] componentKey[") + di.get<Config>()->componentName() + QLatin1Char(']'));
-    std::optional<TaskResponse> posted;
-    try {
-        posted = co_await _postPingTask();
-    } catch (const std::exception& error) {
-        health()->markPingError(errorText(error));
-        logE(QStringLiteral("PingValidationWorker: ошибка POST guest_screen_ping"), error);
-        co_return;
-    }
-    const TaskResponse& task = *posted;
-    logI(QStringLiteral("PingValidationWorker POST taskId[") + task.id +
-         QStringLiteral("] status[") + QString::number(task.status) +
-         QStringLiteral("] elapsedMs[") + QString::number(started.elapsed()) + QLatin1Char(']'));
-    const auto failedTask = [this](const TaskResponse& failed,
-                                   const char* line) -> QCoro::Task<void> {
-        health()->markPingError(
-            _extractTaskErrorMessage(failed.result).value_or(resultText(failed.result)));
-        logE(QLatin1String(line) + failed.id + QStringLiteral("] result[") +
-             resultText(failed.result) + QLatin1Char(']'));
-        co_await di.get<ServiceRabbit>()->recoverConnection();
-    };
-    if (task.status == 2) {
-        co_await failedTask(task, "PingValidationWorker: задача отклонена при создании taskId[");
-        co_return;
-    }
-    if (task.status == 1) {
-        health()->markPingSuccess();
-        logI(QStringLiteral("PingValidationWorker: успех сразу после POST taskId[") + task.id +
-             QLatin1Char(']'));
-        co_return;
-    }
-    if (task.status != 0) {
-        health()->markPingError(QStringLiteral("неожиданный status[") +
-                                QString::number(task.status) + QLatin1Char(']'));
-        co_return;
-    }
-    QElapsedTimer sincePost;
-    sincePost.start();
-    while (true) {
-        if (sincePost.elapsed() >= 10000) {
-            logE(QStringLiteral("PingValidationWorker: таймаут, статус всё ещё InProcess taskId[") +
-                 task.id + QLatin1Char(']'));
-            health()->markPingError(QStringLiteral("validation_timeout_in_process"));
-            co_await di.get<ServiceRabbit>()->recoverConnection();
-            co_return;
-        }
-        std::optional<TaskResponse> read;
-        try {
-            read = co_await _fetchTask(task.id);
-        } catch (const std::exception& error) {
-            logE(QStringLiteral("PingValidationWorker: ошибка GET taskId[") + task.id +
-                     QLatin1Char(']'),
-                 error);
-        }
-        if (read) {
-            logI(QStringLiteral("PingValidationWorker GET taskId[") + task.id +
-                 QStringLiteral("] status[") + QString::number(read->status) + QLatin1Char(']'));
-            if (read->status == 1) {
-                health()->markPingSuccess();
-                logI(QStringLiteral("PingValidationWorker: валидация успешна taskId[") + task.id +
-                     QLatin1Char(']'));
-                co_return;
-            }
-            if (read->status == 2) {
-                co_await failedTask(*read,
-                                    "PingValidationWorker: задача завершилась с ошибкой taskId[");
-                co_return;
-            }
-        }
-        co_await QCoro::sleepFor(1s);
-    }
+    co_await _pingValidation.sendPing();
 }

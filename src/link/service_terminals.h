@@ -8,9 +8,21 @@
 
 #include "async/async_primitives.h"
 #include "models/task_models.h"
+#include "ping_validation.h"
+
+// How a back-end call meets the person in front of the screen.
+struct CallOptions {
+    bool withProgressDialog = false;
+    bool showDefaultErrors = true;
+    // No progress, no error display: recoveries and timers.
+    static CallOptions unattended() { return {false, false}; }
+};
+
+// "null" or the task result as text.
+QString taskResultText(const std::optional<QJsonValue>& result);
 
 // The screen's link to the terminals service: its own terminal identity, the last
-// connect answer, subscribe, task polling and the periodic ping validation.
+// connect answer, subscribe and task polling; it drives the periodic ping validation.
 class ServiceTerminals {
 public:
     static inline const QString keyStorage = QStringLiteral("ServiceTerminals.keyStorage");
@@ -23,8 +35,8 @@ public:
     void setData(std::optional<ConnectResponse> response);
     void clear();
 
-    QCoro::Task<ConnectResponse> sendConnect(bool withProgressDialog,
-                                             bool isShowDefaultErrors = true);
+    // Connects and starts the broker listener with the answer's credentials.
+    QCoro::Task<ConnectResponse> sendConnect(CallOptions options);
     QCoro::Task<QList<Attribute>> _buildConnectAttributes();
     void updateConfig(const TerminalConfigData& data);
     QString getSettingsPin() const;
@@ -32,33 +44,27 @@ public:
     void onDispose();
 
     // Subscribe and tasks.
-    QCoro::Task<std::optional<TaskResponse>> sendSubscribe(bool isShowDefaultErrors = true,
-                                                           QString source = defaultSource,
-                                                           bool withProgressDialog = false);
+    QCoro::Task<std::optional<TaskResponse>> sendSubscribe(CallOptions options = {},
+                                                           QString source = defaultSource);
     QCoro::Task<void> completeGuestScreenPingTask(QString taskId);
     void updateSubscribedAt() { _subscribedAt = QDateTime::currentDateTime(); }
     const std::optional<QDateTime>& subscribedAt() const { return _subscribedAt; }
     static std::optional<QString> _extractTaskErrorMessage(const std::optional<QJsonValue>& result);
 
+    QCoro::Task<TaskResponse> _fetchTask(QString taskId);
+
     // Ping validation.
     void startSubscriptionTimer();
-    bool isSubscriptionTimerActive() const {
-        return _subscriptionTimer && _subscriptionTimer->isActive();
-    }
+    bool isSubscriptionTimerActive() const;
     QCoro::Task<void> sendPing();
 
 private:
-    QCoro::Task<void> _onSubscriptionTimerFire();
-    QCoro::Task<void> _runPingValidation();
-    QCoro::Task<TaskResponse> _postPingTask();
     QCoro::Task<void> _handleSubscribeTaskResponse(TaskResponse response, QString source);
     QCoro::Task<TaskResponse> _resolveFinalTaskResponse(TaskResponse response);
     QCoro::Task<TaskResponse> _pollTaskUntilFinal(QString taskId);
-    QCoro::Task<TaskResponse> _fetchTask(QString taskId);
 
     QString _terminalId;
     std::optional<ConnectResponse> _connectData;
-    std::unique_ptr<QTimer> _subscriptionTimer;
     std::optional<QDateTime> _subscribedAt;
-    std::shared_ptr<AsyncEvent> _pingValidation;
+    PingValidation _pingValidation{*this};
 };

@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 
+#include "amqp/ping_task_handler.h"
 #include "amqp/service_rabbit.h"
 #include "api/rest_clients.h"
 #include "app_support.h"
@@ -16,6 +17,7 @@
 #include "crash/crash_reporter.h"
 #include "di/registry.h"
 #include "error_hooks.h"
+#include "link_bootstrap.h"
 #include "logging/log.h"
 #include "order/tools_mapper.h"
 #include "remote_images.h"
@@ -119,6 +121,7 @@ QCoro::Task<void> App::setupDI() {
         [] { return std::make_shared<ServiceConnectionHealth>(); });
     di.registerLazySingleton<ServiceRabbit>([] { return std::make_shared<ServiceRabbit>(); });
     di.registerLazySingleton<PingTaskHandler>([] { return std::make_shared<PingTaskHandler>(); });
+    di.registerLazySingleton<LinkBootstrap>([] { return std::make_shared<LinkBootstrap>(); });
     di.registerLazySingleton<AlertPresenter>([] { return std::make_shared<AlertPresenter>(); });
     di.registerLazySingleton<ErrorAlertPresenter>([] { return di.get<AlertPresenter>(); });
     const auto config = di.get<Config>();

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrlQuery>
 #include <array>
 
@@ -65,6 +66,34 @@ bool mayHoldSecret(const QString& text) {
     return false;
 }
 
+// Text that is no JSON (a cut or malformed body, a console line): every value written after
+// a secret key with ":" or "=", quoted or bare, is masked.
+QString maskRawText(const QString& text) {
+    static const QRegularExpression pattern = [] {
+        QStringList names;
+        for (const char* secret : secretKeys)
+            names << QRegularExpression::escape(QLatin1String(secret));
+        return QRegularExpression(
+            QStringLiteral(R"((?<![\w])(["']?)(?:%1)\1\s*[:=]\s*)").arg(names.join(u'|')) +
+                QStringLiteral(R"(("(?:[^"\\]|\\.)*"?|'[^']*'?|[^\s,;&}\]]*))"),
+            QRegularExpression::CaseInsensitiveOption);
+    }();
+    QString masked;
+    qsizetype copied = 0;
+    for (auto it = pattern.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString value = match.captured(2);
+        if (value.isEmpty()) continue;
+        masked += QStringView(text).mid(copied, match.capturedStart(2) - copied);
+        const QChar quote = value.front();
+        masked += quote == u'"' || quote == u'\'' ? quote + QLatin1String(mask) + quote
+                                                  : QString::fromLatin1(mask);
+        copied = match.capturedEnd(2);
+    }
+    if (copied == 0) return text;
+    return masked + text.mid(copied);
+}
+
 QString maskText(const QString& text) {
     if (!mayHoldSecret(text)) return text;
     const QString trimmed = text.trimmed();
@@ -78,7 +107,7 @@ QString maskText(const QString& text) {
                 masked.isObject() ? QJsonDocument(masked.toObject()).toJson(QJsonDocument::Compact)
                                   : QJsonDocument(masked.toArray()).toJson(QJsonDocument::Compact));
         }
-        return text;
+        return maskRawText(text);
     }
     if (trimmed.contains(QLatin1Char('=')) && !trimmed.contains(QLatin1Char(' '))) {
         QStringList fields = trimmed.split(QLatin1Char('&'));
@@ -93,7 +122,7 @@ QString maskText(const QString& text) {
         }
         return changed ? fields.join(QLatin1Char('&')) : text;
     }
-    return text;
+    return maskRawText(text);
 }
 
 QString maskHeader(const QString& name, const QString& value) {

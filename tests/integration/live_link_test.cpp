@@ -40,9 +40,9 @@ protected:
     QString queue() { return di.get<ServiceTerminals>()->terminalId() + "-guest-screen-app"; }
     void connectAndSubscribe() {
         syncWait(di.get<ServiceAuth>()->getNewToken(false));
-        syncWait(di.get<ServiceTerminals>()->sendConnect(false, false));
+        syncWait(di.get<ServiceTerminals>()->sendConnect(CallOptions::unattended()));
         ASSERT_TRUE(di.get<ServiceRabbit>()->isConnected());
-        syncWait(di.get<ServiceTerminals>()->sendSubscribe(false));
+        syncWait(di.get<ServiceTerminals>()->sendSubscribe(CallOptions::unattended()));
     }
     void publish(const QString& greeting, std::optional<QString> createdAt = std::nullopt) {
         QJsonObject body{
@@ -115,7 +115,7 @@ TEST_F(LiveLink, MissingQueueFailsTheStartAndA500OnConnectFailsTheRecovery) {
     syncWait(di.get<ServiceAuth>()->getNewToken(false));
     // The stand declares the queue on connect; remove it before the listener looks.
     stand->addFault({{"path", "/connect"}, {"mode", "pass"}, {"delayMs", 0}, {"times", 1}});
-    syncWait(di.get<ServiceTerminals>()->sendConnect(false, false));
+    syncWait(di.get<ServiceTerminals>()->sendConnect(CallOptions::unattended()));
     stand->post("/_stand/delete-queue", {{"queue", queue()}});
     EXPECT_THROW(syncWait(di.get<ServiceRabbit>()->startListen(
                      di.get<ServiceTerminals>()->connectData()->rabbit_mq_config)),
@@ -155,7 +155,7 @@ TEST_F(LiveLink, FrozenBrokerNeverStallsTheEventLoop) {
     bool finished = false;
     const auto start = [&]() -> QCoro::Task<void> {
         try {
-            co_await di.get<ServiceTerminals>()->sendConnect(false, false);
+            co_await di.get<ServiceTerminals>()->sendConnect(CallOptions::unattended());
         } catch (...) {
         }
         finished = true;
@@ -221,7 +221,7 @@ TEST_F(LiveLink, SubscribeAnswersTable) {
              {"body", QString::fromUtf8(QJsonDocument(c.posted).toJson(QJsonDocument::Compact))}});
         std::optional<QString> failure;
         try {
-            syncWait(terminals->sendSubscribe(false));
+            syncWait(terminals->sendSubscribe(CallOptions::unattended()));
         } catch (const std::exception& error) {
             failure = errorText(error);
         }
@@ -240,13 +240,13 @@ TEST_F(LiveLink, SubscribeAnswersTable) {
     stand->remove("/_stand/faults");
     stand->remove("/_stand/requests");
     stand->post("/_stand/subscribe-delay", {{"ms", 2500}});
-    syncWait(terminals->sendSubscribe(false));
+    syncWait(terminals->sendSubscribe(CallOptions::unattended()));
     EXPECT_GE(stand->requests("/api/v1/tasks/").size(), 2);
     EXPECT_EQ(shown(), "Добро пожаловать!");
 
     di.get<ServicePayloads>()->clear();  // without a pairing nothing is sent
     stand->remove("/_stand/requests");
-    EXPECT_EQ(syncWait(terminals->sendSubscribe(false)), std::nullopt);
+    EXPECT_EQ(syncWait(terminals->sendSubscribe(CallOptions::unattended())), std::nullopt);
     EXPECT_EQ(stand->requests("/terminals/").size(), 0);
 }
 

@@ -55,7 +55,7 @@ TEST_F(MessageRules, AddressAndTerminalChecks) {
     rabbit->onMessage(R"({"method":"something_else","data":{"x":1}})");
     EXPECT_EQ(changes, 0);
     EXPECT_TRUE(logText().contains(
-        "[T] [ServiceRabbit.onMessage] Игнор сообщения: не совпали terminalId или componentKey "
+        "[T] [ServiceRabbit.isAddressedToUs] Игнор сообщения: не совпали terminalId или componentKey "
         "messageTerminalId[another-uuid]"));
     EXPECT_TRUE(logText().contains("Игнор сообщения от другого терминала. messageTerminalId["));
     EXPECT_TRUE(

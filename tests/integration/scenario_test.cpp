@@ -30,9 +30,9 @@ protected:
                 applied.append(*context);
         });
         syncWait(di.get<ServiceAuth>()->getNewToken(false));
-        syncWait(di.get<ServiceTerminals>()->sendConnect(false, false));
+        syncWait(di.get<ServiceTerminals>()->sendConnect(CallOptions::unattended()));
         ASSERT_TRUE(di.get<ServiceRabbit>()->isConnected());
-        syncWait(di.get<ServiceTerminals>()->sendSubscribe(false));
+        syncWait(di.get<ServiceTerminals>()->sendSubscribe(CallOptions::unattended()));
         applied.clear();
     }
     void TearDown() override {

@@ -39,7 +39,14 @@ struct TaskResponse : JsonSerializableModel {
     std::optional<QJsonObject> payload;
     qint64 status = 0;
     std::optional<QJsonValue> result;  // kept as received
-    QString updated_at, created_at;    // kept as texts
+    // None for a status the wire does not define.
+    std::optional<TaskStatus> taskStatus() const {
+        if (status < 0 || status > 2) return std::nullopt;
+        return static_cast<TaskStatus>(status);
+    }
+    bool is(TaskStatus expected) const { return taskStatus() == expected; }
+    bool isFinal() const { return is(TaskStatus::succeeded) || is(TaskStatus::failed); }
+    QString updated_at, created_at;  // kept as texts
 
     static TaskResponse fromJson(const JsonReader& json);
     static TaskResponse fromJson(const QJsonObject& object) { return fromJson(JsonReader(object)); }

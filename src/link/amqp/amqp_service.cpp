@@ -3,10 +3,12 @@
 #include <amqp.h>
 #include <amqp_tcp_socket.h>
 #include <QCoroFuture>
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent>
 #include <atomic>
 #include <cstdio>
@@ -24,6 +26,21 @@ namespace {
 
 constexpr amqp_channel_t channelNumber = 1;
 std::atomic<int> nextClientId{1};
+// One pump reads for at most this long, then lets the rest of the loop run.
+constexpr qint64 pumpSliceNs = 4'000'000;
+
+// The link's own workers: a connect that cannot be cancelled (a frozen broker holds it
+// for the whole handshake) must not starve the next start, nor wait behind Qt's global
+// pool, which has one thread on a one-core terminal. Never destroyed: its destructor
+// would wait for such a connect at exit.
+QThreadPool* linkPool() {
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        created->setMaxThreadCount(4);
+        return created;
+    }();
+    return pool;
+}
 
 timeval toTimeval(int ms) {
     return timeval{ms / 1000, (ms % 1000) * 1000};
@@ -169,6 +186,9 @@ AmqpService::AmqpService(AmqpSettings settings)
     _settings.connectionName = randomConnectionName(_settings.connectionName);
     _heartbeat.setInterval(500);
     QObject::connect(&_heartbeat, &QTimer::timeout, this, &AmqpService::pump);
+    _resume.setSingleShot(true);
+    _resume.setInterval(0);
+    QObject::connect(&_resume, &QTimer::timeout, this, &AmqpService::pump);
 }
 
 AmqpService::~AmqpService() {
@@ -177,7 +197,8 @@ AmqpService::~AmqpService() {
     if (_connection && !_busy) {
         auto connection = std::move(_connection);
         const int timeout = _settings.closeTimeoutMs;
-        (void)QtConcurrent::run([connection, timeout] { closeConnection(connection, timeout); });
+        (void)QtConcurrent::run(linkPool(),
+                                [connection, timeout] { closeConnection(connection, timeout); });
     }
 }
 
@@ -193,7 +214,7 @@ QCoro::Task<void> AmqpService::connect() {
     const AmqpSettings settings = _settings;
     // Futures are made before awaiting: g++ 12 destroys a capturing lambda twice
     // when it is a temporary inside a co_await expression.
-    auto opening = QtConcurrent::run([settings] { return openConnection(settings); });
+    auto opening = QtConcurrent::run(linkPool(), [settings] { return openConnection(settings); });
     const OpenResult result = co_await opening;
     if (!self) co_return;  // replaced meanwhile; the connection closes with the result
     _busy = false;
@@ -204,7 +225,7 @@ QCoro::Task<void> AmqpService::connect() {
     _connection = std::get<std::shared_ptr<AmqpConnection>>(result);
     _channelOpen = true;
     debugLine(QStringLiteral("\x1b[32m AMQP client Connected channel[%1]").arg(*channelId()));
-    if (connectedCallback) connectedCallback();
+    emit connected();
 }
 
 QCoro::Task<void> AmqpService::declareQueuePassive(QString queue) {
@@ -212,27 +233,26 @@ QCoro::Task<void> AmqpService::declareQueuePassive(QString queue) {
     QPointer<AmqpService> self(this);
     auto connection = _connection;
     _busy = true;
-    auto declaring = QtConcurrent::run([connection, queue]() -> std::optional<AmqpError> {
-        const QByteArray name = queue.toUtf8();
-        amqp_queue_declare(connection->state, channelNumber, bytes(name), 1, 1, 0, 1,
-                           amqp_empty_table);
-        return replyError(amqp_get_rpc_reply(connection->state),
-                          QStringLiteral("queue.declare ") + queue);
-    });
+    auto declaring =
+        QtConcurrent::run(linkPool(), [connection, queue]() -> std::optional<AmqpError> {
+            const QByteArray name = queue.toUtf8();
+            amqp_queue_declare(connection->state, channelNumber, bytes(name), 1, 1, 0, 1,
+                               amqp_empty_table);
+            return replyError(amqp_get_rpc_reply(connection->state),
+                              QStringLiteral("queue.declare ") + queue);
+        });
     const std::optional<AmqpError> error = co_await declaring;
     if (self) _busy = false;
     if (error) throw *error;
 }
 
-QCoro::Task<void> AmqpService::consume(QString queue, QString consumerTag, MessageHandler onMessage,
-                                       std::function<void(const AmqpError&)> onStreamError,
-                                       std::function<void()> onDone) {
+QCoro::Task<void> AmqpService::consume(QString queue, QString consumerTag) {
     if (!_connection) throw AmqpError(AmqpError::Kind::channelClosed, QStringLiteral("no channel"));
     QPointer<AmqpService> self(this);
     auto connection = _connection;
     _busy = true;
-    auto consuming =
-        QtConcurrent::run([connection, queue, consumerTag]() -> std::optional<AmqpError> {
+    auto consuming = QtConcurrent::run(
+        linkPool(), [connection, queue, consumerTag]() -> std::optional<AmqpError> {
             const QByteArray name = queue.toUtf8(), tag = consumerTag.toUtf8();
             amqp_basic_consume(connection->state, channelNumber, bytes(name), bytes(tag), 0, 1, 0,
                                amqp_empty_table);
@@ -243,9 +263,6 @@ QCoro::Task<void> AmqpService::consume(QString queue, QString consumerTag, Messa
     if (!self) co_return;
     _busy = false;
     if (error) throw *error;
-    _onMessage = std::move(onMessage);
-    _onStreamError = std::move(onStreamError);
-    _onDone = std::move(onDone);
     startPump();
 }
 
@@ -255,8 +272,8 @@ QCoro::Task<void> AmqpService::close() {
     auto connection = std::move(_connection);
     _channelOpen = false;
     const int timeout = _settings.closeTimeoutMs;
-    auto closing =
-        QtConcurrent::run([connection, timeout] { closeConnection(connection, timeout); });
+    auto closing = QtConcurrent::run(
+        linkPool(), [connection, timeout] { closeConnection(connection, timeout); });
     // The close is bounded by its own time limits; wait no longer than them.
     auto done = std::make_shared<AsyncEvent>();
     auto* watcher = new QFutureWatcher<void>;
@@ -280,57 +297,93 @@ void AmqpService::startPump() {
 void AmqpService::stopPump() {
     _notifier.reset();
     _heartbeat.stop();
+    _resume.stop();
+    _delivery = {};
 }
 
+// Reads whatever frames are complete, without waiting for more: the library keeps a
+// frame cut in the middle and goes on with it at the next pump. It also sends the
+// heartbeats that are due and notices a broker whose heartbeats stopped.
 void AmqpService::pump() {
     if (!_connection || _busy) return;
+    const QPointer<AmqpService> self(this);
     amqp_connection_state_t state = _connection->state;
-    // Bounded per call: a flood of messages must not starve the rest of the loop.
-    for (int handled = 0; handled < 64; ++handled) {
-        amqp_maybe_release_buffers(state);
-        amqp_envelope_t envelope;
+    QElapsedTimer slice;
+    slice.start();
+    while (slice.nsecsElapsed() < pumpSliceNs) {
+        amqp_frame_t frame;
         timeval zero{0, 0};
-        const amqp_rpc_reply_t reply = amqp_consume_message(state, &envelope, &zero, 0);
-        if (reply.reply_type == AMQP_RESPONSE_NORMAL) {
-            const QByteArray body(static_cast<const char*>(envelope.message.body.bytes),
-                                  static_cast<qsizetype>(envelope.message.body.len));
-            amqp_destroy_envelope(&envelope);
-            QPointer<AmqpService> self(this);
-            if (_onMessage) _onMessage(body);
-            if (!self || !_connection) return;
-            continue;
+        const int status = amqp_simple_wait_frame_noblock(state, &frame, &zero);
+        if (status == AMQP_STATUS_TIMEOUT) return;
+        if (status != AMQP_STATUS_OK) {
+            fail(libraryError(status, QStringLiteral("consume")));
+            return;
         }
-        if (reply.reply_type == AMQP_RESPONSE_LIBRARY_EXCEPTION &&
-            reply.library_error == AMQP_STATUS_TIMEOUT) {
-            if (!amqp_data_in_buffer(state) && !amqp_frames_enqueued(state)) return;
-            continue;
-        }
-        if (reply.reply_type == AMQP_RESPONSE_LIBRARY_EXCEPTION &&
-            reply.library_error == AMQP_STATUS_UNEXPECTED_STATE) {
-            amqp_frame_t frame;
-            if (amqp_simple_wait_frame_noblock(state, &frame, &zero) != AMQP_STATUS_OK) continue;
-            if (frame.frame_type != AMQP_FRAME_METHOD) continue;
+        if (!handleFrame(frame) || !self || !_connection) return;
+        if (!amqp_frames_enqueued(state)) amqp_maybe_release_buffers(state);
+    }
+    // The notifier does not fire for data the library has already read.
+    _resume.start();
+}
+
+bool AmqpService::handleFrame(const amqp_frame_t& frame) {
+    switch (frame.frame_type) {
+        case AMQP_FRAME_METHOD:
             switch (frame.payload.method.id) {
+                case AMQP_BASIC_DELIVER_METHOD:
+                    _delivery = {};
+                    _delivery.active = true;
+                    return true;
                 case AMQP_BASIC_CANCEL_METHOD:
                     stopPump();
-                    if (_onDone) _onDone();
-                    return;
-                case AMQP_CONNECTION_CLOSE_METHOD:
-                    fail(AmqpError(AmqpError::Kind::connectionClosed,
-                                   QStringLiteral("Connection closed by the broker")));
-                    return;
+                    emit consumerCancelled();
+                    return false;
+                case AMQP_CONNECTION_CLOSE_METHOD: {
+                    amqp_connection_close_ok_t ok{};
+                    amqp_send_method(_connection->state, 0, AMQP_CONNECTION_CLOSE_OK_METHOD, &ok);
+                    fail(*replyError(
+                        amqp_rpc_reply_t{AMQP_RESPONSE_SERVER_EXCEPTION, frame.payload.method, 0},
+                        QStringLiteral("consume")));
+                    return false;
+                }
                 case AMQP_CHANNEL_CLOSE_METHOD:
-                    fail(AmqpError(AmqpError::Kind::channelClosed,
-                                   QStringLiteral("Channel closed by the broker")));
-                    return;
+                    fail(*replyError(
+                        amqp_rpc_reply_t{AMQP_RESPONSE_SERVER_EXCEPTION, frame.payload.method, 0},
+                        QStringLiteral("consume")));
+                    return false;
                 default:
-                    continue;
+                    return true;
             }
+        case AMQP_FRAME_HEADER:
+            if (!_delivery.active || _delivery.headerSeen) return true;
+            _delivery.headerSeen = true;
+            _delivery.expected = frame.payload.properties.body_size;
+            _delivery.oversized = _delivery.expected > _settings.maxMessageBytes;
+            if (!_delivery.oversized)
+                _delivery.body.reserve(static_cast<qsizetype>(_delivery.expected));
+            if (_delivery.expected == 0) finishDelivery();
+            return true;
+        case AMQP_FRAME_BODY: {
+            if (!_delivery.active || !_delivery.headerSeen) return true;
+            const amqp_bytes_t& fragment = frame.payload.body_fragment;
+            _delivery.received += fragment.len;
+            if (!_delivery.oversized)
+                _delivery.body.append(static_cast<const char*>(fragment.bytes),
+                                      static_cast<qsizetype>(fragment.len));
+            if (_delivery.received >= _delivery.expected) finishDelivery();
+            return true;
         }
-        const auto error = replyError(reply, QStringLiteral("consume"));
-        fail(error.value_or(AmqpError(AmqpError::Kind::other, QStringLiteral("consume failed"))));
-        return;
+        default:
+            return true;
     }
+}
+
+void AmqpService::finishDelivery() {
+    AmqpPendingDelivery done = std::exchange(_delivery, {});
+    if (done.oversized)
+        emit messageDropped(done.expected);
+    else
+        emit messageReceived(done.body);
 }
 
 void AmqpService::fail(const AmqpError& error) {
@@ -342,8 +395,7 @@ void AmqpService::fail(const AmqpError& error) {
         _connection.reset();
         _channelOpen = false;
     }
-    QPointer<AmqpService> self(this);
-    if (_onStreamError && self) _onStreamError(error);
-    if (errorCallback && self) errorCallback(error);
-    if (connectionLevel && disconnectedCallback && self) disconnectedCallback();
+    const QPointer<AmqpService> self(this);
+    emit failed(error);
+    if (connectionLevel && self) emit disconnected();
 }

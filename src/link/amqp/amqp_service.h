@@ -4,13 +4,13 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <functional>
 #include <memory>
 #include <optional>
 
 #include "app_error.h"
 
 struct AmqpConnection;
+struct amqp_frame_t_;
 
 struct AmqpSettings {
     QString host;
@@ -29,6 +29,8 @@ struct AmqpSettings {
     int handshakeTimeoutMs = 3000;
     int rpcTimeoutMs = 3000;
     int closeTimeoutMs = 5000;
+    // Larger deliveries are skipped unread: a giant body must not fill memory or the loop.
+    quint64 maxMessageBytes = 8 * 1024 * 1024;
 
     // 5672 when the text is not a decimal port.
     static int portOf(const QString& text);
@@ -57,44 +59,63 @@ private:
     Kind _kind;
 };
 
+// One delivery being assembled from its method, header and body frames.
+struct AmqpPendingDelivery {
+    bool active = false;
+    bool headerSeen = false;
+    quint64 expected = 0;
+    quint64 received = 0;
+    bool oversized = false;
+    QByteArray body;
+};
+
 // One broker connection on rabbitmq-c. The blocking steps (TCP connect, login,
-// channel, queue declaration, consumer set-up, close) run on a worker thread; the
-// event loop then reads deliveries and heartbeats without ever blocking.
+// channel, queue declaration, consumer set-up, close) run on the link's own worker
+// threads; the event loop then reads deliveries frame by frame and never waits: a
+// message spread over many frames is assembled across pumps.
 class AmqpService : public QObject {
     Q_OBJECT
 
 public:
-    using MessageHandler = std::function<void(const QByteArray&)>;
-
     explicit AmqpService(AmqpSettings settings);
     ~AmqpService() override;
 
-    std::function<void()> connectedCallback;
-    std::function<void()> disconnectedCallback;
-    std::function<void(const AmqpError&)> errorCallback;
-
-    // Connects with its attempts, then calls connectedCallback; never fails.
+    // Connects with its attempts, then emits connected() or failed(); never throws.
     QCoro::Task<void> connect();
     // Throws AmqpError when the queue does not exist.
     QCoro::Task<void> declareQueuePassive(QString queue);
-    // Consumes with automatic acknowledgement; events arrive on the event loop.
-    QCoro::Task<void> consume(QString queue, QString consumerTag, MessageHandler onMessage,
-                              std::function<void(const AmqpError&)> onStreamError,
-                              std::function<void()> onDone);
+    // Consumes with automatic acknowledgement; deliveries arrive as messageReceived().
+    QCoro::Task<void> consume(QString queue, QString consumerTag);
     // Bounded: a frozen broker gets its socket dropped.
     QCoro::Task<void> close();
 
     bool hasChannel() const { return _channelOpen; }
+    // Unique for the process's life, never reused: identifies this client in callbacks.
     int clientId() const { return _clientId; }
     std::optional<int> channelId() const;
     const AmqpSettings& settings() const { return _settings; }
 
     static QString randomConnectionName(const QString& name);
 
+signals:
+    void connected();
+    // Any failure: of the start, of the stream or of the connection.
+    void failed(const AmqpError& error);
+    // After failed() when the connection itself is gone.
+    void disconnected();
+    void messageReceived(const QByteArray& body);
+    // A delivery larger than the settings allow, skipped without being kept.
+    void messageDropped(quint64 size);
+    // The broker cancelled the consumer (the queue was deleted).
+    void consumerCancelled();
+
 private:
     void startPump();
     void stopPump();
     void pump();
+    // False when the connection is gone.
+    bool handleFrame(const amqp_frame_t_& frame);
+    void finishDelivery();
     void fail(const AmqpError& error);
 
     AmqpSettings _settings;
@@ -104,7 +125,6 @@ private:
     bool _busy = false;  // a worker owns the connection
     std::unique_ptr<QSocketNotifier> _notifier;
     QTimer _heartbeat;
-    MessageHandler _onMessage;
-    std::function<void(const AmqpError&)> _onStreamError;
-    std::function<void()> _onDone;
+    QTimer _resume;  // pumps again when frames wait in the library's own buffer
+    AmqpPendingDelivery _delivery;
 };

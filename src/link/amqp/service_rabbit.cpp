@@ -3,6 +3,7 @@
 #include <QCoroTimer>
 #include <QTimer>
 
+#include "amqp/ping_task_handler.h"
 #include "async/unhandled.h"
 #include "config.h"
 #include "crash/crash_reporter.h"
@@ -36,16 +37,19 @@ QString text(const std::optional<QString>& value) {
 
 }  // namespace
 
-// The outcome of one start, shared by every caller that waits for it.
-struct StartRun {
-    AsyncEvent done;
-    std::exception_ptr failure;
-    void complete(std::exception_ptr error = nullptr) {
-        if (done.isSet()) return;
-        failure = error;
-        done.set();
-    }
-};
+void SharedOutcome::complete(std::exception_ptr error) {
+    if (done.isSet()) return;
+    failure = std::move(error);
+    done.set();
+}
+
+QCoro::Task<void> SharedOutcome::wait() {
+    co_await done.wait();
+    if (failure) std::rethrow_exception(failure);
+}
+
+ServiceRabbit::ServiceRabbit() = default;
+ServiceRabbit::~ServiceRabbit() = default;
 
 int ServiceRabbit::startBudgetMs(const AmqpSettings& settings) {
     const int perAttempt =
@@ -62,15 +66,16 @@ QCoro::Task<void> ServiceRabbit::startListen(RabbitMQConfig config) {
         co_await running->wait();
         co_return;
     }
-    _startListenFuture = std::make_shared<AsyncEvent>();
-    std::exception_ptr failure;
+    const auto run = std::make_shared<SharedOutcome>();
+    _startListenFuture = run;
     try {
         co_await _startListenImpl(std::move(config));
+        run->complete();
     } catch (...) {
-        failure = std::current_exception();
+        run->complete(std::current_exception());
     }
-    std::exchange(_startListenFuture, {})->set();
-    if (failure) std::rethrow_exception(failure);
+    if (_startListenFuture == run) _startListenFuture.reset();
+    co_await run->wait();
 }
 
 QCoro::Task<void> ServiceRabbit::_startListenImpl(RabbitMQConfig config) {
@@ -90,40 +95,9 @@ QCoro::Task<void> ServiceRabbit::_startListenImpl(RabbitMQConfig config) {
     settings.password = config.password;
     settings.connectionName = di.get<Config>()->componentName();
     _client = std::make_unique<AmqpService>(settings);
-    AmqpService* client = _client.get();
-    auto run = std::make_shared<StartRun>();
-    const auto isCurrent = [this, client] { return _client.get() == client; };
-
-    client->connectedCallback = [this, run, client, isCurrent] {
-        if (!isCurrent()) return;
-        runDetached([](ServiceRabbit* self, std::shared_ptr<StartRun> run,
-                       AmqpService* client) -> QCoro::Task<void> {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(connectedPauseMs));
-            if (self->_client.get() != client) co_return;
-            try {
-                co_await self->onConnected(client->clientId());
-                run->complete();
-            } catch (...) {
-                run->complete(std::current_exception());
-            }
-        }(this, run, client));
-    };
-    client->disconnectedCallback = [this, run, isCurrent] {
-        if (!isCurrent()) return;
-        onDisconnected();
-        run->complete(std::make_exception_ptr(AmqpError(
-            AmqpError::Kind::connectionClosed, QStringLiteral("Отключено от AMQP сервера."))));
-    };
-    client->errorCallback = [this, run, isCurrent,
-                             id = client->clientId()](const AmqpError& error) {
-        if (!isCurrent()) {
-            logI(QStringLiteral("Rabbit: ошибка заменённого клиента client[%1] ").arg(id) +
-                 error.text());
-            return;
-        }
-        onError(error);
-        run->complete(std::make_exception_ptr(error));
-    };
+    const auto run = std::make_shared<SharedOutcome>();
+    _clientStart = run;
+    watchClient(_client.get(), run);
 
     QTimer budget;
     budget.setSingleShot(true);
@@ -132,9 +106,51 @@ QCoro::Task<void> ServiceRabbit::_startListenImpl(RabbitMQConfig config) {
             AmqpError::Kind::timeout, QStringLiteral("AMQP start did not complete in time"))));
     });
     budget.start(startBudgetMs(settings));
-    runDetached(client->connect());
-    co_await run->done.wait();
-    if (run->failure) std::rethrow_exception(run->failure);
+    runDetached(_client->connect());
+    co_await run->wait();
+}
+
+// Every event names its client by its id, never by its address: a replaced client's
+// late events change nothing.
+void ServiceRabbit::watchClient(AmqpService* client, const std::shared_ptr<SharedOutcome>& run) {
+    const int id = client->clientId();
+    QObject::connect(client, &AmqpService::connected, client,
+                     [this, run, id] { runDetached(_onConnectedAfterPause(id, run)); });
+    QObject::connect(client, &AmqpService::failed, client, [this, run, id](const AmqpError& error) {
+        onClientFailed(id, error);
+        if (isCurrentClient(id)) run->complete(std::make_exception_ptr(error));
+    });
+    QObject::connect(client, &AmqpService::disconnected, client, [this, run, id] {
+        if (!isCurrentClient(id)) return;
+        onDisconnected();
+        run->complete(std::make_exception_ptr(AmqpError(
+            AmqpError::Kind::connectionClosed, QStringLiteral("Отключено от AMQP сервера."))));
+    });
+    QObject::connect(client, &AmqpService::messageReceived, client,
+                     [this, id](const QByteArray& body) {
+                         if (isCurrentClient(id)) onMessage(body);
+                     });
+    QObject::connect(client, &AmqpService::messageDropped, client, [this, id](quint64 size) {
+        if (!isCurrentClient(id)) return;
+        logW(QStringLiteral("Игнор слишком большого rabbit-сообщения size[%1]").arg(size));
+        health()->markRabbitMessageReceived();
+        ignore(QStringLiteral("слишком_большое_сообщение"));
+    });
+    QObject::connect(client, &AmqpService::consumerCancelled, client,
+                     [this, id] { onConsumerCancelled(id); });
+}
+
+QCoro::Task<void> ServiceRabbit::_onConnectedAfterPause(int clientId,
+                                                        std::shared_ptr<SharedOutcome> run) {
+    const std::weak_ptr<int> alive = _lifetime;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(connectedPauseMs));
+    if (alive.expired() || !isCurrentClient(clientId)) co_return;
+    try {
+        co_await onConnected(clientId);
+        run->complete();
+    } catch (...) {
+        run->complete(std::current_exception());
+    }
 }
 
 QCoro::Task<void> ServiceRabbit::stopListen() {
@@ -142,11 +158,13 @@ QCoro::Task<void> ServiceRabbit::stopListen() {
          (_isConnected ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char(']'));
     health()->markRabbitDisconnected();
     ++_listenGeneration;
+    _consumerGeneration.reset();
+    if (const auto pending = _clientStart.lock())
+        pending->complete(std::make_exception_ptr(
+            AmqpError(AmqpError::Kind::connectionClosed, QStringLiteral("AMQP client stopped"))));
     if (_client) {
         std::unique_ptr<AmqpService> client = std::move(_client);
-        client->connectedCallback = {};
-        client->disconnectedCallback = {};
-        client->errorCallback = {};
+        QObject::disconnect(client.get(), nullptr, nullptr, nullptr);
         try {
             co_await client->close();
         } catch (const std::exception& error) {
@@ -164,7 +182,6 @@ QString ServiceRabbit::clientText() const {
 }
 
 QCoro::Task<void> ServiceRabbit::onConnected(int clientId) {
-    Q_UNUSED(clientId);
     AmqpService* client = _client.get();
     logI(QStringLiteral("Подключено к AMQP серверу. client: ") + clientText());
     health()->markRabbitConnected();
@@ -175,31 +192,12 @@ QCoro::Task<void> ServiceRabbit::onConnected(int clientId) {
     try {
         if (!client->hasChannel()) logI(QStringLiteral("Missing channel"));
         co_await client->declareQueuePassive(queueName);
-        if (_client.get() != client) co_return;
+        if (!isCurrentClient(clientId)) co_return;
         logI(QStringLiteral("onQueue Channel ") + channel + QStringLiteral(" name ") + queueName);
-        const int generation = ++_listenGeneration;
-        // Handlers are named locals: g++ 12 destroys a lambda twice when it is a
-        // temporary inside a co_await expression.
-        AmqpService::MessageHandler onMessageHandler = [this](const QByteArray& body) {
-            onMessage(body);
-        };
-        std::function<void(const AmqpError&)> onStreamError = [this, generation,
-                                                               queueName](const AmqpError& error) {
-            if (_listenGeneration != generation) return;
-            logE(QStringLiteral("Ошибка потока Rabbit consumer queue[") + queueName +
-                     QLatin1Char(']'),
-                 error);
-            health()->markRabbitError(error.text());
-            _isConnected = false;
-        };
-        std::function<void()> onDone = [this, generation, queueName] {
-            if (_listenGeneration != generation) return;
-            logI(QStringLiteral("Rabbit consumer завершен queue[") + queueName + QLatin1Char(']'));
-            health()->markRabbitDisconnected();
-            _isConnected = false;
-        };
-        co_await client->consume(queueName, queueName, std::move(onMessageHandler),
-                                 std::move(onStreamError), std::move(onDone));
+        co_await client->consume(queueName, queueName);
+        if (!isCurrentClient(clientId)) co_return;
+        _consumerGeneration = ++_listenGeneration;
+        _consumerQueue = queueName;
         logI(QStringLiteral("onConsumer Channel ") + channel + QStringLiteral(" queue ") +
              queueName);
     } catch (const std::exception& error) {
@@ -208,6 +206,29 @@ QCoro::Task<void> ServiceRabbit::onConnected(int clientId) {
         _isConnected = false;
         throw;
     }
+}
+
+void ServiceRabbit::onClientFailed(int clientId, const AmqpError& error) {
+    if (!isCurrentClient(clientId)) {
+        logI(QStringLiteral("Rabbit: ошибка заменённого клиента client[%1] ").arg(clientId) +
+             error.text());
+        return;
+    }
+    if (_consumerGeneration == _listenGeneration) {
+        logE(QStringLiteral("Ошибка потока Rabbit consumer queue[") + _consumerQueue +
+                 QLatin1Char(']'),
+             error);
+        health()->markRabbitError(error.text());
+        _isConnected = false;
+    }
+    onError(error);
+}
+
+void ServiceRabbit::onConsumerCancelled(int clientId) {
+    if (!isCurrentClient(clientId) || _consumerGeneration != _listenGeneration) return;
+    logI(QStringLiteral("Rabbit consumer завершен queue[") + _consumerQueue + QLatin1Char(']'));
+    health()->markRabbitDisconnected();
+    _isConnected = false;
 }
 
 void ServiceRabbit::onError(const AmqpError& error) {
@@ -223,7 +244,7 @@ void ServiceRabbit::onDisconnected() {
     _isConnected = false;
 }
 
-void ServiceRabbit::ignore(const QString& reason) {
+void ServiceRabbit::ignore(const QString& reason) const {
     health()->markRabbitIgnored(reason);
 }
 
@@ -233,94 +254,14 @@ void ServiceRabbit::onMessage(const QByteArray& body) {
     health()->markRabbitMessageReceived();
     try {
         const RabbitMessage message = RabbitMessage::fromBytes(body);
+        if (!isAddressedToUs(message)) return;
+        if (message.isConfigUpdate() && message.updateConfig()) {
+            di.get<ServiceTerminals>()->updateConfig(message.updateConfig()->data);
+            return;
+        }
         const CreateTaskData* task = message.createTask();
-        const UpdateConfigData* update = message.updateConfig();
-        const QString messageTerminal = task     ? task->terminal_id
-                                        : update ? update->terminal_id
-                                                 : QString();
-        const QString messageComponent = task     ? task->component_key
-                                         : update ? update->key
-                                                  : QString();
-        const QString localTerminal = di.get<ServiceTerminals>()->terminalId();
-        const QString component = di.get<Config>()->componentName();
-        if (messageTerminal != localTerminal || messageComponent != component) {
-            logT(QStringLiteral(
-                     "Игнор сообщения: не совпали terminalId или componentKey messageTerminalId[") +
-                 messageTerminal + QStringLiteral("] expectedTerminalId[") + localTerminal +
-                 QStringLiteral("] messageComponentKey[") + messageComponent +
-                 QStringLiteral("] expectedComponentKey[") + component + QLatin1Char(']'));
-            ignore(QStringLiteral("несовпадение_terminal_или_component"));
-            return;
-        }
-        if (message.isConfigUpdate() && update) {
-            di.get<ServiceTerminals>()->updateConfig(update->data);
-            return;
-        }
         if (task && task->isGsUpdateContext()) {
-            const AppContext& context = task->payload;
-            const auto& pairing = di.get<ServicePayloads>()->data();
-            const std::optional<QString> paired =
-                pairing ? std::optional(pairing->payload.connection.terminal_id) : std::nullopt;
-            if (!paired || !context.terminalId || *paired != *context.terminalId) {
-                logI(QStringLiteral("Игнор сообщения от другого терминала. messageTerminalId[") +
-                     messageTerminal + QStringLiteral("] contextTerminalId[") +
-                     text(context.terminalId) + QStringLiteral("] payloadTerminalId[") +
-                     text(paired) + QLatin1Char(']'));
-                ignore(QStringLiteral("несовпадение_payload_terminal"));
-                return;
-            }
-            std::optional<QDateTime> prev = _prevCreatedAt;
-            const std::optional<QDateTime>& created = task->created_at;
-            const QDateTime now = QDateTime::currentDateTime();
-            const QDateTime horizon = now.addSecs(300);
-            if (prev && *prev > horizon) {
-                logE(
-                    QStringLiteral("Сброс некорректного prevCreatedAt из будущего prevCreatedAt[") +
-                    dateTimeText(prev) + QStringLiteral("] now[") + dateTimeText(now) +
-                    QLatin1Char(']'));
-                _prevCreatedAt.reset();
-                prev.reset();
-            }
-            if (created && *created > horizon) {
-                logE(QStringLiteral(
-                         "Игнор сообщения с подозрительным createdAt из будущего newCreatedAt[") +
-                     dateTimeText(created) + QStringLiteral("] now[") + dateTimeText(now) +
-                     QLatin1Char(']'));
-                ignore(QStringLiteral("createdAt_из_будущего"));
-                return;
-            }
-            if (prev && created && *created < *prev) {
-                const qint64 deltaMs = created->msecsTo(*prev);
-                const QString times = QStringLiteral("prevCreatedAt[") + dateTimeText(prev) +
-                                      QStringLiteral("] newCreatedAt[") + dateTimeText(created) +
-                                      QStringLiteral("] deltaMs[") + QString::number(deltaMs) +
-                                      QLatin1Char(']');
-                if (deltaMs > 10000) {
-                    logI(QStringLiteral("Игнор старого сообщения. ") + times);
-                    ignore(QStringLiteral("старое_сообщение"));
-                    return;
-                }
-                logI(QStringLiteral("Принимаем слегка несортированное сообщение ") + times);
-            }
-            if (!created)
-                logI(QStringLiteral("Применяем контекст без createdAt prevCreatedAt[") +
-                     dateTimeText(prev) + QStringLiteral("] contextTerminalId[") +
-                     text(context.terminalId) + QLatin1Char(']'));
-            _prevCreatedAt = created;
-            const std::optional<bool>& opened = context.orderOpened;
-            logI(QStringLiteral("Применяем app context createdAt[") + dateTimeText(created) +
-                 QStringLiteral("] currentIikoScreen[") + text(context.currentIikoScreen) +
-                 QStringLiteral("] orderOpened[") +
-                 (opened ? (*opened ? QStringLiteral("true") : QStringLiteral("false"))
-                         : QStringLiteral("null")) +
-                 QStringLiteral("] orderId[") +
-                 (context.order ? context.order->id : QStringLiteral("null")) +
-                 QStringLiteral("] orderNumber[") +
-                 (context.order ? text(context.order->number) : QStringLiteral("null")) +
-                 QLatin1Char(']'));
-            di.get<ServiceAppContext>()->setContext(context);
-            di.get<ServiceTerminals>()->updateSubscribedAt();
-            health()->markContextUpdated(created);
+            if (isFromPairedTerminal(*task) && isAcceptedByCreationTime(*task)) applyContext(*task);
             return;
         }
         if (task && task->isGuestScreenPing()) {
@@ -339,6 +280,98 @@ void ServiceRabbit::onMessage(const QByteArray& body) {
     }
 }
 
+bool ServiceRabbit::isAddressedToUs(const RabbitMessage& message) const {
+    const CreateTaskData* task = message.createTask();
+    const UpdateConfigData* update = message.updateConfig();
+    const QString messageTerminal = task     ? task->terminal_id
+                                    : update ? update->terminal_id
+                                             : QString();
+    const QString messageComponent = task ? task->component_key : update ? update->key : QString();
+    const QString localTerminal = di.get<ServiceTerminals>()->terminalId();
+    const QString component = di.get<Config>()->componentName();
+    if (messageTerminal == localTerminal && messageComponent == component) return true;
+    logT(QStringLiteral(
+             "Игнор сообщения: не совпали terminalId или componentKey messageTerminalId[") +
+         messageTerminal + QStringLiteral("] expectedTerminalId[") + localTerminal +
+         QStringLiteral("] messageComponentKey[") + messageComponent +
+         QStringLiteral("] expectedComponentKey[") + component + QLatin1Char(']'));
+    ignore(QStringLiteral("несовпадение_terminal_или_component"));
+    return false;
+}
+
+bool ServiceRabbit::isFromPairedTerminal(const CreateTaskData& task) const {
+    const AppContext& context = task.payload;
+    const auto& pairing = di.get<ServicePayloads>()->data();
+    const std::optional<QString> paired =
+        pairing ? std::optional(pairing->payload.connection.terminal_id) : std::nullopt;
+    if (paired && context.terminalId && *paired == *context.terminalId) return true;
+    logI(QStringLiteral("Игнор сообщения от другого терминала. messageTerminalId[") +
+         task.terminal_id + QStringLiteral("] contextTerminalId[") + text(context.terminalId) +
+         QStringLiteral("] payloadTerminalId[") + text(paired) + QLatin1Char(']'));
+    ignore(QStringLiteral("несовпадение_payload_terminal"));
+    return false;
+}
+
+// Live contexts may arrive a little out of order; older ones than 10 s before the last
+// accepted one, and ones from the far future, are not shown.
+bool ServiceRabbit::isAcceptedByCreationTime(const CreateTaskData& task) {
+    std::optional<QDateTime> prev = _prevCreatedAt;
+    const std::optional<QDateTime>& created = task.created_at;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime horizon = now.addSecs(300);
+    if (prev && *prev > horizon) {
+        logE(QStringLiteral("Сброс некорректного prevCreatedAt из будущего prevCreatedAt[") +
+             dateTimeText(prev) + QStringLiteral("] now[") + dateTimeText(now) + QLatin1Char(']'));
+        _prevCreatedAt.reset();
+        prev.reset();
+    }
+    if (created && *created > horizon) {
+        logE(
+            QStringLiteral("Игнор сообщения с подозрительным createdAt из будущего newCreatedAt[") +
+            dateTimeText(created) + QStringLiteral("] now[") + dateTimeText(now) +
+            QLatin1Char(']'));
+        ignore(QStringLiteral("createdAt_из_будущего"));
+        return false;
+    }
+    if (prev && created && *created < *prev) {
+        const qint64 deltaMs = created->msecsTo(*prev);
+        const QString times = QStringLiteral("prevCreatedAt[") + dateTimeText(prev) +
+                              QStringLiteral("] newCreatedAt[") + dateTimeText(created) +
+                              QStringLiteral("] deltaMs[") + QString::number(deltaMs) +
+                              QLatin1Char(']');
+        if (deltaMs > 10000) {
+            logI(QStringLiteral("Игнор старого сообщения. ") + times);
+            ignore(QStringLiteral("старое_сообщение"));
+            return false;
+        }
+        logI(QStringLiteral("Принимаем слегка несортированное сообщение ") + times);
+    }
+    if (!created)
+        logI(QStringLiteral("Применяем контекст без createdAt prevCreatedAt[") +
+             dateTimeText(prev) + QStringLiteral("] contextTerminalId[") +
+             text(task.payload.terminalId) + QLatin1Char(']'));
+    return true;
+}
+
+void ServiceRabbit::applyContext(const CreateTaskData& task) {
+    const AppContext& context = task.payload;
+    const std::optional<QDateTime>& created = task.created_at;
+    _prevCreatedAt = created;
+    const std::optional<bool>& opened = context.orderOpened;
+    logI(QStringLiteral("Применяем app context createdAt[") + dateTimeText(created) +
+         QStringLiteral("] currentIikoScreen[") + text(context.currentIikoScreen) +
+         QStringLiteral("] orderOpened[") +
+         (opened ? (*opened ? QStringLiteral("true") : QStringLiteral("false"))
+                 : QStringLiteral("null")) +
+         QStringLiteral("] orderId[") +
+         (context.order ? context.order->id : QStringLiteral("null")) +
+         QStringLiteral("] orderNumber[") +
+         (context.order ? text(context.order->number) : QStringLiteral("null")) + QLatin1Char(']'));
+    di.get<ServiceAppContext>()->setContext(context);
+    di.get<ServiceTerminals>()->updateSubscribedAt();
+    health()->markContextUpdated(created);
+}
+
 QCoro::Task<void> ServiceRabbit::recoverConnection() {
     if (_isDisposed || _isRecovering) co_return;
     _isRecovering = true;
@@ -346,8 +379,9 @@ QCoro::Task<void> ServiceRabbit::recoverConnection() {
     _prevCreatedAt.reset();
     try {
         auto terminals = di.get<ServiceTerminals>();
-        co_await terminals->sendConnect(false, false);
-        co_await terminals->sendSubscribe(false, QStringLiteral("rabbit_reconnect"));
+        co_await terminals->sendConnect(CallOptions::unattended());
+        co_await terminals->sendSubscribe(CallOptions::unattended(),
+                                          QStringLiteral("rabbit_reconnect"));
     } catch (const std::exception& error) {
         logE(QStringLiteral("Rabbit recoverConnection: ошибка"), error);
     }
@@ -357,22 +391,4 @@ QCoro::Task<void> ServiceRabbit::recoverConnection() {
 QCoro::Task<void> ServiceRabbit::onDispose() {
     _isDisposed = true;
     co_await stopListen();
-}
-
-QCoro::Task<void> PingTaskHandler::handle(CreateTaskData task) {
-    if (task.id.isEmpty()) {
-        logE(QStringLiteral("PingTaskHandler: пустой taskId"));
-        co_return;
-    }
-    logI(QStringLiteral("PingTaskHandler: обработка guest_screen_ping taskId[") + task.id +
-         QLatin1Char(']'));
-    try {
-        co_await di.get<ServiceTerminals>()->completeGuestScreenPingTask(task.id);
-        logI(QStringLiteral("PingTaskHandler: задача завершена taskId[") + task.id +
-             QLatin1Char(']'));
-    } catch (const std::exception& error) {
-        logE(QStringLiteral("PingTaskHandler: не удалось завершить задачу taskId[") + task.id +
-                 QLatin1Char(']'),
-             error);
-    }
 }

@@ -9,24 +9,38 @@
 #include "async/async_primitives.h"
 #include "models/task_models.h"
 
+// The outcome of one asynchronous run, shared by every caller that waits for it.
+struct SharedOutcome {
+    AsyncEvent done;
+    std::exception_ptr failure;
+    // The first outcome wins.
+    void complete(std::exception_ptr error = nullptr);
+    // Waits for the outcome and passes a failure on.
+    QCoro::Task<void> wait();
+};
+
 // Receives the live context over the broker and judges every message.
 class ServiceRabbit {
 public:
     static constexpr int connectedPauseMs = 2000;
+
+    ServiceRabbit();
+    ~ServiceRabbit();
 
     bool isConnected() const { return _isConnected; }
     bool isRecovering() const { return _isRecovering; }
     const std::optional<QDateTime>& prevCreatedAt() const { return _prevCreatedAt; }
     int listenGeneration() const { return _listenGeneration; }
 
-    // A second start waits for the one in flight. Fails when the connection or the
-    // consumer cannot be set up, or when the start overruns its time budget.
+    // A second start waits for the one in flight and gets its outcome. Fails when the
+    // connection or the consumer cannot be set up, or when the start overruns its budget.
     QCoro::Task<void> startListen(RabbitMQConfig config);
     QCoro::Task<void> stopListen();
     // Never fails; a recovery in flight is not waited for.
     QCoro::Task<void> recoverConnection();
     QCoro::Task<void> onDispose();
 
+    // The consumer's handler: decode, judge, apply. Never fails.
     void onMessage(const QByteArray& body);
 
     // Overall limit of one start: every connection attempt, the pause and the consumer.
@@ -34,25 +48,36 @@ public:
 
 private:
     QCoro::Task<void> _startListenImpl(RabbitMQConfig config);
-    QCoro::Task<void> onConnected(int generation);
+    void watchClient(AmqpService* client, const std::shared_ptr<SharedOutcome>& run);
+    QCoro::Task<void> _onConnectedAfterPause(int clientId, std::shared_ptr<SharedOutcome> run);
+    QCoro::Task<void> onConnected(int clientId);
+    bool isCurrentClient(int clientId) const { return _client && _client->clientId() == clientId; }
+    void onClientFailed(int clientId, const AmqpError& error);
+    void onConsumerCancelled(int clientId);
     void onError(const AmqpError& error);
     void onDisconnected();
     QString clientText() const;
-    void ignore(const QString& reason);
+
+    // The steps of one message.
+    bool isAddressedToUs(const RabbitMessage& message) const;
+    bool isFromPairedTerminal(const CreateTaskData& task) const;
+    bool isAcceptedByCreationTime(const CreateTaskData& task);
+    void applyContext(const CreateTaskData& task);
+    void ignore(const QString& reason) const;
 
     bool _isConnected = false;
     bool _isRecovering = false;
     bool _isDisposed = false;
     int _listenGeneration = 0;
+    // The generation given to the running consumer.
+    std::optional<int> _consumerGeneration;
+    QString _consumerQueue;
     std::optional<QDateTime> _prevCreatedAt;
     std::optional<RabbitMQConfig> _rabbitMqConfig;
     std::unique_ptr<AmqpService> _client;
-    std::shared_ptr<AsyncEvent> _startListenFuture;
-    std::exception_ptr _startFailure;
-};
-
-// Completes the ping tasks that arrive over the broker.
-class PingTaskHandler {
-public:
-    QCoro::Task<void> handle(CreateTaskData task);
+    std::shared_ptr<SharedOutcome> _startListenFuture;
+    // The pending result of the current client's start; a stop fails it at once.
+    std::weak_ptr<SharedOutcome> _clientStart;
+    // Detached steps hold it weakly: they stop once the service is gone.
+    std::shared_ptr<int> _lifetime = std::make_shared<int>(0);
 };

@@ -9,11 +9,16 @@
 
 void logAt(LogLevel level, const QString& text, std::optional<QString> error,
            const SourceLocation& caller) {
-    const QString message = QLatin1Char('[') + callerNameFromSignature(caller.function_name()) +
-                            QStringLiteral("] ") + text;
+    logMessage(level,
+               QLatin1Char('[') + callerNameFromSignature(caller.function_name()) +
+                   QStringLiteral("] ") + text,
+               std::move(error));
+}
+
+void logMessage(LogLevel level, const QString& message, std::optional<QString> error) {
     try {
         di.get<Logger>()->log(level, message, std::move(error));
-    } catch (const std::exception&) {
+    } catch (...) {
         // No logger yet (very early start or a test without one): never fail the caller.
         std::fprintf(stderr, "%s\n", qUtf8Printable(message));
     }

@@ -11,6 +11,10 @@
 void logAt(LogLevel level, const QString& text, std::optional<QString> error,
            const SourceLocation& caller);
 
+// A line without a caller part. Like every logging call it never throws.
+void logMessage(LogLevel level, const QString& message,
+                std::optional<QString> error = std::nullopt);
+
 // The text form of an error object for the " ERROR: " part of a line.
 QString errorText(const std::exception& error);
 QString errorText(std::exception_ptr error);

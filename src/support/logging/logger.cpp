@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "di/registry.h"
+#include "log.h"
 
 using namespace std::chrono_literals;
 
@@ -39,11 +40,11 @@ void Logger::dispatch(LogEvent event, bool includeAdditional) {
 }
 
 void TaggedLogger::info(const QString& tag, const QString& text) {
-    di.get<Logger>()->log(LogLevel::info, tag + QLatin1Char(' ') + text);
+    logMessage(LogLevel::info, tag + QLatin1Char(' ') + text);
 }
 
 void TaggedLogger::error(const QString& tag, const QString& text) {
-    di.get<Logger>()->log(LogLevel::error, tag + QLatin1Char(' ') + text);
+    logMessage(LogLevel::error, tag + QLatin1Char(' ') + text);
 }
 
 QCoro::Task<void> registerLogger(bool isFileOutput, std::optional<FileLimits> fileLimits,

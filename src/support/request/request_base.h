@@ -63,7 +63,11 @@ public:
             if (text && di.isRegistered<ToolsFlushbar>()) di.get<ToolsFlushbar>()->showError(*text);
         };
     }
-    virtual ~RequestBase() = default;
+    virtual ~RequestBase() {
+        // A call still running must not reach this object once it is gone.
+        if (_state) _state->cancelled = true;
+        if (di.isRegistered<ToolsProgressIndicator>()) hideProgress();
+    }
     RequestBase(const RequestBase&) = delete;
     RequestBase& operator=(const RequestBase&) = delete;
 

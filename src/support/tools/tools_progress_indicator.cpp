@@ -15,6 +15,26 @@ QString ToolsProgressIndicator::show(bool isCancelable, std::function<void()> on
 }
 
 QCoro::Task<void> ToolsProgressIndicator::hide(QString key) {
+    release(key);
+    return removeAfterDelay(std::move(key));
+}
+
+void ToolsProgressIndicator::release(const QString& key) {
+    // Its owner is settling or gone: a later back action must not reach it.
+    for (DialogParams& entry : _entries)
+        if (entry.key == key) {
+            entry.onCancel = {};
+            entry.released = true;
+        }
+}
+
+int ToolsProgressIndicator::openEntries() const {
+    return static_cast<int>(
+        std::count_if(_entries.begin(), _entries.end(),
+                      [](const DialogParams& entry) { return !entry.released; }));
+}
+
+QCoro::Task<void> ToolsProgressIndicator::removeAfterDelay(QString key) {
     QTimer delay;
     delay.setSingleShot(true);
     delay.start(hideDelayMs);
@@ -25,9 +45,9 @@ QCoro::Task<void> ToolsProgressIndicator::hide(QString key) {
 
 void ToolsProgressIndicator::cancelOldest() {
     if (_entries.empty() || !_entries.front().isCancelable) return;
-    const DialogParams oldest = _entries.front();
-    runDetached(hide(oldest.key));
-    if (oldest.onCancel) oldest.onCancel();
+    const std::function<void()> onCancel = _entries.front().onCancel;
+    runDetached(hide(_entries.front().key));
+    if (onCancel) onCancel();
 }
 
 void ToolsProgressIndicator::update() {

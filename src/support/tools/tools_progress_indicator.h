@@ -16,8 +16,11 @@ public:
     static constexpr int hideDelayMs = 100;
 
     QString show(bool isCancelable = true, std::function<void()> onCancel = {});
-    // Waits the hide delay, then removes the entry.
+    // Releases the entry at once (its cancel callback is dropped), then removes it after
+    // the hide delay.
     QCoro::Task<void> hide(QString key);
+    // Entries whose owner has not released them yet.
+    int openEntries() const;
     // The system back action: hides the oldest entry when it is cancelable.
     Q_INVOKABLE void cancelOldest();
 
@@ -31,7 +34,10 @@ private:
         QString key;
         bool isCancelable = true;
         std::function<void()> onCancel;
+        bool released = false;
     };
+    void release(const QString& key);
+    QCoro::Task<void> removeAfterDelay(QString key);
     void update();
 
     std::vector<DialogParams> _entries;

@@ -3,16 +3,13 @@
 #include <QPointer>
 
 #include "async/unhandled.h"
-#include "crash/crash_reporter.h"
 #include "di/registry.h"
 #include "events/app_events.h"
+#include "link_bootstrap.h"
 #include "logging/log.h"
 #include "remote_images.h"
 #include "service/alert_presenter.h"
 #include "service_app_context.h"
-#include "service_auth.h"
-#include "service_payloads.h"
-#include "service_terminals.h"
 
 namespace {
 
@@ -111,54 +108,13 @@ void HomeViewModel::onDoubleTap() {
     emit serviceModeChanged();
 }
 
-bool HomeViewModel::skipBootstrapErrorIfOperational() {
-    const auto terminals = di.get<ServiceTerminals>();
-    if (!terminals->isOperational()) return false;
-    logI(QStringLiteral("checkConfig: контекст уже обновляется, bootstrap-ошибку пропускаем"));
-    terminals->startSubscriptionTimer();
-    return true;
-}
-
 QCoro::Task<void> HomeViewModel::checkConfig() {
     const QPointer<HomeViewModel> self(this);
-    if (!di.get<ServicePayloads>()->data()) {
-        // The connect dialog arrives with pairing by code; until then the empty order shows.
-        logI(QStringLiteral("checkConfig: нет данных подключения, ожидается диалог подключения"));
-        co_return;
-    }
-    if (skipBootstrapErrorIfOperational()) co_return;
-
-    QString failedStep;
-    std::exception_ptr failure;
-    const auto auth = di.get<ServiceAuth>();
-    const auto terminals = di.get<ServiceTerminals>();
-    try {
-        if (!auth->isContainsToken()) {
-            failedStep = QStringLiteral("Failed get new token");
-            co_await auth->getNewToken(true);
-            if (!self) co_return;
-        }
-        failedStep = QStringLiteral("Failed connect to terminals");
-        co_await terminals->sendConnect(true, false);
-        failedStep = QStringLiteral("Failed subscribe to updates");
-        co_await terminals->sendSubscribe(false);
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) co_return;
-    co_await reportBootstrapFailure(failedStep, failure);
-}
-
-QCoro::Task<void> HomeViewModel::reportBootstrapFailure(QString message, std::exception_ptr error) {
-    const QPointer<HomeViewModel> self(this);
-    const QString text = errorText(error);
-    logE(message, text);
-    di.get<CrashReporter>()->captureException(message, text);
-    if (skipBootstrapErrorIfOperational()) co_return;
+    const LinkBootstrap::Result result = co_await di.get<LinkBootstrap>()->run();
+    if (!self || result.outcome != LinkBootstrap::Outcome::failed) co_return;
     auto retry = [self] {
         if (self) runDetached(self->checkConfig());
     };
-    AlertParams params = AlertParams::errorRetry(text, retry);
+    AlertParams params = AlertParams::errorRetry(result.errorText, retry);
     co_await di.get<AlertPresenter>()->show(std::move(params), false);
 }

@@ -11,7 +11,7 @@
 class EventBusSubscriber;
 
 // The home screen's decisions: which picture the guest sees, service mode, and the
-// bootstrap (token, connect, subscribe) with its retrying error alert.
+// retrying error alert of the link's start-up.
 class HomeViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -50,8 +50,8 @@ public:
     // A slide did not load: it leaves the show for the rest of the run.
     Q_INVOKABLE void reportGreetingImageFailed(const QString& address);
 
+    // Runs the link's start-up and shows a retrying alert when it fails.
     QCoro::Task<void> checkConfig();
-    bool skipBootstrapErrorIfOperational();
 
 signals:
     void changed();
@@ -60,7 +60,6 @@ signals:
 
 private:
     void rebuild();
-    QCoro::Task<void> reportBootstrapFailure(QString message, std::exception_ptr error);
 
     QString _picture = QStringLiteral("order");
     bool _paymentCardShown = false;

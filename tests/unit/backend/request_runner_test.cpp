@@ -141,31 +141,65 @@ TEST_F(RequestRunner, CancelReturnsWasSkipAtOnceAndRunsNoCallback) {
 
 TEST_F(RequestRunner, ProgressEntryIsReleasedBeforeCallbacksAndTheOverlayGoesAfterTheDelay) {
     auto progress = di.get<ToolsProgressIndicator>();
-    bool visibleDuringCall = false;
+    std::optional<int> openInFirstCallback;
+    bool visibleInFirstCallback = false;
     bool done = false;
-    QElapsedTimer sinceCallback;
     // Named: a coroutine lambda must outlive its run.
     const auto scenario = [&]() -> QCoro::Task<void> {
         RequestBase<int> first(std::make_shared<RequestExceptionMapper>(), succeedsWith(1, 50ms));
         RequestBase<int> second(std::make_shared<RequestExceptionMapper>(), succeedsWith(2, 300ms));
         first.withProgressDialog();
         second.withProgressDialog();
-        first.onResponse.push_back([&](const int&) { sinceCallback.start(); });
+        first.onResponse.push_back([&](const int&) {
+            openInFirstCallback = progress->openEntries();
+            visibleInFirstCallback = progress->isVisible();
+        });
         auto secondRun = second.send();
         co_await first.send();
         co_await std::move(secondRun);
         done = true;
     };
     runDetached(scenario());
-    ASSERT_TRUE(waitUntil([&] { return progress->isVisible(); }));
-    visibleDuringCall = true;
-    // One overlay for both; it stays while the slower request runs.
-    ASSERT_TRUE(waitUntil([&] { return sinceCallback.isValid(); }));
-    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->openEntries(), 2);
+    ASSERT_TRUE(waitUntil([&] { return openInFirstCallback.has_value(); }));
+    // The first entry was released before its callbacks ran; the overlay stays for the second.
+    EXPECT_EQ(*openInFirstCallback, 1);
+    EXPECT_TRUE(visibleInFirstCallback);
     ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(progress->openEntries(), 0);
     EXPECT_TRUE(progress->isVisible());  // the hide delay has not passed yet
     EXPECT_TRUE(waitUntil([&] { return !progress->isVisible(); }, 1000));
-    EXPECT_TRUE(visibleDuringCall);
+}
+
+// The back action may come while the overlay fades out, after its request is gone:
+// it must reach no freed request (the sanitizer build proves it).
+TEST_F(RequestRunner, BackActionAfterTheRequestIsGoneReachesNothing) {
+    auto progress = di.get<ToolsProgressIndicator>();
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds callTime;
+        bool cancelWhileRunning;
+    };
+    for (const Case& c : {Case{"double press while running", 300ms, true},
+                          Case{"press right after completion", 5ms, false}}) {
+        bool finished = false;
+        const auto scenario = [&]() -> QCoro::Task<void> {
+            RequestBase<int> request(std::make_shared<RequestExceptionMapper>(),
+                                     succeedsWith(1, c.callTime));
+            request.withProgressDialog();
+            co_await request.send();
+            finished = true;
+        };
+        runDetached(scenario());
+        ASSERT_TRUE(progress->isVisible()) << c.name;
+        if (c.cancelWhileRunning) progress->cancelOldest();
+        ASSERT_TRUE(waitUntil([&] { return finished; }, 1000)) << c.name;
+        // The request is destroyed; its entry still fades out.
+        ASSERT_TRUE(progress->isVisible()) << c.name;
+        progress->cancelOldest();
+        progress->cancelOldest();
+        EXPECT_TRUE(waitUntil([&] { return !progress->isVisible(); }, 1000)) << c.name;
+    }
 }
 
 TEST(RequestExceptionMapperTable, DisplayTextAndKeyFromTheErrorBody) {

@@ -229,3 +229,18 @@ TEST_F(LoggingTest, FailingOutputNeverReachesTheCaller) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LoggingWithoutLogger, NoLoggingCallThrows) {
+    di.reset();
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(logI("early"));
+    EXPECT_NO_THROW(logE("early", std::runtime_error("x")));
+    EXPECT_NO_THROW(TaggedLogger::info("ToolsStorage", "getString[k][null]"));
+    EXPECT_NO_THROW(TaggedLogger::error("RequestBase", "failed"));
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("ToolsStorage getString[k][null]"), std::string::npos);
+}
+
+}  // namespace

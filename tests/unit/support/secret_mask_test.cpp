@@ -27,6 +27,53 @@ TEST(SecretMask, MasksSecretsAtAnyDepthOfJsonAndFormBodies) {
         EXPECT_EQ(SecretMask::maskText(input), expected) << input.toStdString();
 }
 
+// Bodies that do not parse (cut, malformed, not JSON at all) still lose every secret.
+TEST(SecretMask, MalformedBodiesLoseEverySecret) {
+    const QStringList keys = {"password",
+                              "access_token",
+                              "refresh_token",
+                              "settings_pin",
+                              "Authorization",
+                              "click_house_password",
+                              "app_metrica_key",
+                              "api_key",
+                              "yandex_web_api_key",
+                              "token",
+                              "secret",
+                              "client_secret",
+                              "debugSecret",
+                              "tokenPassword",
+                              "logPushCredentials",
+                              "crashReportDsn",
+                              "figmaToken",
+                              "debugConfigSecret",
+                              "defaultSettingsPin",
+                              "dsn"};
+    const QStringList shapes = {
+        // update_config cut in the middle of the secret
+        R"({"method":"update_config","data":{"terminal_id":"t","data":{"%1":"S3cr-et)",
+        // trailing comma
+        R"({"method":"update_config","data":{"%1": "S3cr-et", }})",
+        // a number, single quotes, key=value and key: value
+        R"({"data":{"%1":S3cr-et,"x":1)",
+        R"({'data': {'%1': 'S3cr-et'}})",
+        R"(garbage %1=S3cr-et&next=1)",
+        R"(garbage %1: S3cr-et, next)",
+        R"({"%1":"S3\"cr-et" broken)",
+    };
+    for (const QString& key : keys)
+        for (const QString& shape : shapes) {
+            const QString body = shape.arg(key);
+            const QString masked = SecretMask::maskBody(body.toUtf8());
+            EXPECT_FALSE(masked.contains("S3")) << masked.toStdString();
+            EXPECT_TRUE(masked.contains(key)) << masked.toStdString();
+        }
+    // Other values stay readable.
+    EXPECT_EQ(SecretMask::maskText(R"({"method":"update_config","password":"p","terminal_id":"t)"),
+              R"({"method":"update_config","password":"***","terminal_id":"t)");
+    EXPECT_EQ(SecretMask::maskText("tokens: 3, my_token=5"), "tokens: 3, my_token=5");
+}
+
 TEST(SecretMask, HeadersByName) {
     EXPECT_EQ(SecretMask::maskHeader("authorization", "Bearer abc"), "***");
     EXPECT_EQ(SecretMask::maskHeader("Content-Type", "application/json"), "application/json");

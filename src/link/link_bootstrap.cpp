@@ -1,0 +1,48 @@
+#include "link_bootstrap.h"
+
+#include "crash/crash_reporter.h"
+#include "di/registry.h"
+#include "logging/log.h"
+#include "service_auth.h"
+#include "service_payloads.h"
+#include "service_terminals.h"
+
+bool LinkBootstrap::skipErrorIfOperational() {
+    const auto terminals = di.get<ServiceTerminals>();
+    if (!terminals->isOperational()) return false;
+    logI(QStringLiteral("checkConfig: контекст уже обновляется, bootstrap-ошибку пропускаем"));
+    terminals->startSubscriptionTimer();
+    return true;
+}
+
+QCoro::Task<LinkBootstrap::Result> LinkBootstrap::run() {
+    if (!di.get<ServicePayloads>()->data()) {
+        logI(QStringLiteral("checkConfig: нет данных подключения, ожидается диалог подключения"));
+        co_return Result{Outcome::noPairing, {}};
+    }
+    if (skipErrorIfOperational()) co_return Result{Outcome::alreadyOperational, {}};
+
+    QString failedStep;
+    std::exception_ptr failure;
+    const auto auth = di.get<ServiceAuth>();
+    const auto terminals = di.get<ServiceTerminals>();
+    try {
+        if (!auth->isContainsToken()) {
+            failedStep = QStringLiteral("Failed get new token");
+            co_await auth->getNewToken(true);
+        }
+        failedStep = QStringLiteral("Failed connect to terminals");
+        co_await terminals->sendConnect({.withProgressDialog = true, .showDefaultErrors = false});
+        failedStep = QStringLiteral("Failed subscribe to updates");
+        co_await terminals->sendSubscribe(CallOptions::unattended());
+        co_return Result{Outcome::linked, {}};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const QString text = errorText(failure);
+    logE(failedStep, text);
+    if (di.isRegistered<CrashReporter>())
+        di.get<CrashReporter>()->captureException(failedStep, text);
+    if (skipErrorIfOperational()) co_return Result{Outcome::alreadyOperational, {}};
+    co_return Result{Outcome::failed, text};
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QTimer>
+#include <memory>
+
+#include "models/task_models.h"
+
+class ServiceTerminals;
+struct SharedOutcome;
+
+// Proves at intervals that the whole live loop works: a ping task posted to this
+// screen's own terminal must come back over the broker and be completed within 10 s;
+// otherwise the link recovers. Driven by the subscription timer of ServiceTerminals.
+class PingValidation {
+public:
+    explicit PingValidation(ServiceTerminals& terminals);
+
+    void startSubscriptionTimer();
+    void stopSubscriptionTimer();
+    bool isSubscriptionTimerActive() const {
+        return _subscriptionTimer && _subscriptionTimer->isActive();
+    }
+    // A second caller shares the validation in flight and gets its outcome.
+    QCoro::Task<void> sendPing();
+
+private:
+    QCoro::Task<void> _onSubscriptionTimerFire();
+    // Never fails: every failure is logged and reported.
+    QCoro::Task<void> _runPingValidation();
+    QCoro::Task<TaskResponse> _postPingTask();
+
+    ServiceTerminals& _terminals;
+    std::unique_ptr<QTimer> _subscriptionTimer;
+    std::shared_ptr<SharedOutcome> _pingValidation;
+};
