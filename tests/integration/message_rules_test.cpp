@@ -54,9 +54,10 @@ TEST_F(MessageRules, AddressAndTerminalChecks) {
     rabbit->onMessage(context(utc(0), "other pos", "pos-terminal-8"));
     rabbit->onMessage(R"({"method":"something_else","data":{"x":1}})");
     EXPECT_EQ(changes, 0);
-    EXPECT_TRUE(logText().contains(
-        "[T] [ServiceRabbit.isAddressedToUs] Игнор сообщения: не совпали terminalId или componentKey "
-        "messageTerminalId[another-uuid]"));
+    EXPECT_TRUE(
+        logText().contains("[T] [ServiceRabbit.isAddressedToUs] Игнор сообщения: не совпали "
+                           "terminalId или componentKey "
+                           "messageTerminalId[another-uuid]"));
     EXPECT_TRUE(logText().contains("Игнор сообщения от другого терминала. messageTerminalId["));
     EXPECT_TRUE(
         logText().contains("contextTerminalId[pos-terminal-8] payloadTerminalId[pos-terminal-7]"));
