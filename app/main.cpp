@@ -1,7 +1,10 @@
 #include <cstdio>
 #include <memory>
 
+#include <QCoroTask>
+
 #include "app.h"
+#include "app_support.h"
 #include "async/unhandled.h"
 #include "config_product.h"
 #include "guest_screen_application.h"
@@ -19,5 +22,8 @@ int main(int argc, char* argv[]) {
     QStringList args = application.arguments();
     args.removeFirst();  // the program's own path is not part of the pairing payload
     runDetached(App::start(config, args));
-    return application.exec();
+    const int exitCode = application.exec();
+    // Settings and keyring writes still pending are not lost at a normal exit.
+    QCoro::waitFor(AppSupport::flushStorage(std::chrono::seconds(3)));
+    return exitCode;
 }

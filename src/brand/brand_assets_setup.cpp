@@ -1,5 +1,6 @@
 #include "brand_assets_setup.h"
 
+#include "config.h"
 #include "di/registry.h"
 #include "fonts_loader.h"
 #include "service_assets.h"
@@ -8,7 +9,10 @@
 #include "translator_service.h"
 
 void setupBrandAssetsDI() {
-    const auto translate = std::make_shared<Translate>();
+    // The product's language picks the table's column.
+    const auto translate = di.isRegistered<Config>()
+                               ? std::make_shared<Translate>(di.get<Config>()->languageCode())
+                               : std::make_shared<Translate>();
     di.registerSingleton<Translate>(translate);
     di.registerSingleton<TextProvider>(translate);
     di.registerFactory<TranslatorService>([] { return std::make_shared<TranslatorService>(); });

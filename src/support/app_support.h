@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <QColor>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,9 @@ public:
 
     // Opens the key-value storage.
     static QCoro::Task<void> init();
+    // Writes what the storage still holds (pending keyring writes, the preferences
+    // file) at exit, waiting at most `bound`. False when the bound ran out.
+    static QCoro::Task<bool> flushStorage(std::chrono::milliseconds bound);
 };
 
 QCoro::Task<void> setupSupportDI(std::vector<std::shared_ptr<LogOutput>> additionalListLogOutput);

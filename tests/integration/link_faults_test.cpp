@@ -64,22 +64,24 @@ protected:
         QJsonArray items;
         for (int i = 0; i < lines; ++i)
             items.append(QJsonObject{
-                {"primary", QJsonObject{{"name", QString("Блюдо номер %1 с длинным названием").arg(i)},
-                                        {"quantity", 1},
-                                        {"price", "250.00"},
-                                        {"cost", "250.00"},
-                                        {"modifiers", QJsonArray{QJsonObject{{"name", "Соус"},
-                                                                             {"quantity", 1},
-                                                                             {"price", 10},
-                                                                             {"cost", 10}}}}}}});
-        stand->post("/_stand/publish-context",
-                    {{"queue", queue()},
-                     {"context", QJsonObject{{"terminalId", "pos-terminal-7"},
-                                             {"greetingText", greeting},
-                                             {"orderOpened", true},
-                                             {"order", QJsonObject{{"id", "o-1"},
-                                                                   {"number", "1"},
-                                                                   {"orderItems", items}}}}}});
+                {"primary",
+                 QJsonObject{
+                     {"name", QString("Блюдо номер %1 с длинным названием").arg(i)},
+                     {"quantity", 1},
+                     {"price", "250.00"},
+                     {"cost", "250.00"},
+                     {"modifiers",
+                      QJsonArray{QJsonObject{
+                          {"name", "Соус"}, {"quantity", 1}, {"price", 10}, {"cost", 10}}}}}}});
+        stand->post(
+            "/_stand/publish-context",
+            {{"queue", queue()},
+             {"context",
+              QJsonObject{
+                  {"terminalId", "pos-terminal-7"},
+                  {"greetingText", greeting},
+                  {"orderOpened", true},
+                  {"order", QJsonObject{{"id", "o-1"}, {"number", "1"}, {"orderItems", items}}}}}});
     }
     QString shown() {
         const auto& current = di.get<ServiceAppContext>()->context();
@@ -119,7 +121,8 @@ TEST_F(LinkFaults, GiantAndMalformedDeliveriesAreDroppedAndTheLinkGoesOn) {
                 {{"queue", queue()}, {"body", R"({"method":"update_config","data":{"settings_)"}});
     publishOrder("после мусора", 3);
     ASSERT_TRUE(waitUntil([&] { return shown() == "после мусора"; }, 20000));
-    EXPECT_TRUE(logText().contains("Игнор слишком большого rabbit-сообщения size[")) << logText().toStdString();
+    EXPECT_TRUE(logText().contains("Игнор слишком большого rabbit-сообщения size["))
+        << logText().toStdString();
     EXPECT_TRUE(logText().contains("Failed decode payload ["));
     EXPECT_TRUE(di.get<ServiceRabbit>()->isConnected());
     EXPECT_LE(watch.largestGapMs(), 50);

@@ -1,6 +1,7 @@
 #include "tools_storage.h"
 
 #include <array>
+#include <vector>
 
 #include "async/unhandled.h"
 #include "logging/logger.h"
@@ -41,7 +42,10 @@ ToolsStorage::ToolsStorage(std::shared_ptr<SecretStore> secretStore, SettingsFac
 QCoro::Task<void> ToolsStorage::init() {
     if (_settings) co_return;
     _settings = _openSettings();
-    for (const char* key : secretKeys) co_await restoreSecret(QString::fromLatin1(key));
+    // All at once: a keyring that does not answer costs one time limit, not one per key.
+    std::vector<QCoro::Task<void>> reads;
+    for (const char* key : secretKeys) reads.push_back(restoreSecret(QString::fromLatin1(key)));
+    for (auto& read : reads) co_await std::move(read);
 }
 
 QCoro::Task<void> ToolsStorage::restoreSecret(QString key) {

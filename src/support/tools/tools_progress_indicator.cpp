@@ -35,18 +35,23 @@ int ToolsProgressIndicator::openEntries() const {
 }
 
 QCoro::Task<void> ToolsProgressIndicator::removeAfterDelay(QString key) {
+    const std::weak_ptr<int> alive = _lifetime;
     QTimer delay;
     delay.setSingleShot(true);
     delay.start(hideDelayMs);
     co_await delay;
+    if (alive.expired()) co_return;
     std::erase_if(_entries, [&](const DialogParams& entry) { return entry.key == key; });
     update();
 }
 
 void ToolsProgressIndicator::cancelOldest() {
-    if (_entries.empty() || !_entries.front().isCancelable) return;
-    const std::function<void()> onCancel = _entries.front().onCancel;
-    runDetached(hide(_entries.front().key));
+    // Entries already released only fade out; the back action is for the oldest open one.
+    const auto oldest = std::find_if(_entries.begin(), _entries.end(),
+                                     [](const DialogParams& entry) { return !entry.released; });
+    if (oldest == _entries.end() || !oldest->isCancelable) return;
+    const std::function<void()> onCancel = oldest->onCancel;
+    runDetached(hide(oldest->key));
     if (onCancel) onCancel();
 }
 

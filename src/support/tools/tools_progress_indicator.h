@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The full-screen progress overlay's state: a stack of entries, shown while any is
@@ -21,7 +22,7 @@ public:
     QCoro::Task<void> hide(QString key);
     // Entries whose owner has not released them yet.
     int openEntries() const;
-    // The system back action: hides the oldest entry when it is cancelable.
+    // The system back action: hides the oldest open entry when it is cancelable.
     Q_INVOKABLE void cancelOldest();
 
     bool isVisible() const { return _visible; }
@@ -42,4 +43,6 @@ private:
 
     std::vector<DialogParams> _entries;
     bool _visible = false;
+    // Pending removals hold it weakly: they stop once the indicator is gone.
+    std::shared_ptr<int> _lifetime = std::make_shared<int>(0);
 };

@@ -1,4 +1,5 @@
 import QtQuick
+import GuestScreen.Ui
 
 // A route page of the main navigator: fades in when pushed, fades out and goes away
 // when its route is popped.
@@ -6,7 +7,7 @@ Item {
     id: route
 
     property int routeId: 0
-    property int fadeMs: 200
+    property int fadeMs: Navigation.dialogTransitionMs
 
     function close() {
         closing = true;

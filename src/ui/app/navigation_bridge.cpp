@@ -1,5 +1,6 @@
 #include "navigation_bridge.h"
 
+#include "config.h"
 #include "di/registry.h"
 #include "tools/tools_flushbar.h"
 #include "tools/tools_navigator.h"
@@ -15,6 +16,12 @@ NavigationBridge::NavigationBridge()
             &NavigationBridge::progressVisibleChanged);
     connect(_flushbar.get(), &ToolsFlushbar::toastRequested, this,
             &NavigationBridge::toastRequested);
+}
+
+int NavigationBridge::dialogTransitionMs() const {
+    constexpr int fallbackMs = 200;
+    if (!di.isRegistered<Config>()) return fallbackMs;
+    return static_cast<int>(di.get<Config>()->dialogTransitionDuration().count());
 }
 
 bool NavigationBridge::progressVisible() const {

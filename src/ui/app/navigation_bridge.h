@@ -19,12 +19,15 @@ class NavigationBridge : public QObject {
     QML_NAMED_ELEMENT(Navigation)
     QML_SINGLETON
     Q_PROPERTY(bool progressVisible READ progressVisible NOTIFY progressVisibleChanged)
+    // The fade of every dialog route, from the product configuration.
+    Q_PROPERTY(int dialogTransitionMs READ dialogTransitionMs CONSTANT)
 
 public:
     NavigationBridge();
     static NavigationBridge* create(QQmlEngine*, QJSEngine*) { return new NavigationBridge; }
 
     bool progressVisible() const;
+    int dialogTransitionMs() const;
     Q_INVOKABLE void popRoute(int routeId, const QVariant& result = {});
     // The system back action: only the progress overlay's cancelable entry reacts.
     Q_INVOKABLE void cancelProgress();

@@ -4,6 +4,11 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <QCoroTimer>
+#include <QElapsedTimer>
+
+#include "app_support.h"
+#include "async/unhandled.h"
 #include "common/test_support.h"
 #include "di/registry.h"
 #include "storage/stored_json.h"
@@ -173,6 +178,76 @@ TEST_F(StorageTest, StoredJsonThatCannotBeDecodedIsRemovedAndTreatedAsAbsent) {
     EXPECT_EQ(storage->getString("ServicePayloads.keyPayload"), R"({"name":"x"})");
     writeStoredJson(*storage, "ServicePayloads.keyPayload", std::nullopt);
     EXPECT_EQ(storage->getStringNullable("ServicePayloads.keyPayload"), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A keyring that answers every call after a fixed delay, or never.
+class SlowSecretStore : public MemorySecretStore {
+public:
+    explicit SlowSecretStore(std::optional<std::chrono::milliseconds> delay) : delay(delay) {}
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        co_await answerLater();
+        co_return co_await MemorySecretStore::read(key);
+    }
+    QCoro::Task<void> write(QString key, QString value) override {
+        co_await answerLater();
+        co_await MemorySecretStore::write(key, value);
+    }
+    QCoro::Task<void> answerLater() {
+        if (delay)
+            co_await QCoro::sleepFor(*delay);
+        else
+            co_await never.wait();
+    }
+    std::optional<std::chrono::milliseconds> delay;
+    AsyncEvent never;
+};
+
+class SlowKeyring : public StorageTest {};
+
+TEST_F(SlowKeyring, SecretsAreReadAtOnceSoASlowKeyringCostsOneDelay) {
+    auto slow = std::make_shared<SlowSecretStore>(400ms);
+    ToolsStorage storage(
+        slow, [this] { return std::make_unique<QSettings>(iniPath(), QSettings::IniFormat); });
+    QElapsedTimer took;
+    took.start();
+    syncWait(storage.init());
+    // Three keys one after another would take 1.2 s.
+    EXPECT_LT(took.elapsed(), 900);
+}
+
+TEST_F(SlowKeyring, PendingWritesAreFlushedAtExitWithinTheBound) {
+    auto slow = std::make_shared<SlowSecretStore>(200ms);
+    di.registerSingleton<ToolsStorage>(std::make_shared<ToolsStorage>(
+        slow, [this] { return std::make_unique<QSettings>(iniPath(), QSettings::IniFormat); }));
+    auto storage = di.get<ToolsStorage>();
+    syncWait(storage->init());
+    storage->putString(authKey, "pair");
+    storage->putString(connectKey, "answer");
+    storage->putString("ServicePayloads.keyStorage", "payload");
+    EXPECT_TRUE(syncWait(AppSupport::flushStorage(2s)));
+    EXPECT_EQ(slow->values.value(authKey), "pair");
+    EXPECT_EQ(slow->values.value(connectKey), "answer");
+    EXPECT_TRUE(iniContent().contains("payload"));  // the preferences file is synced too
+}
+
+TEST_F(SlowKeyring, AKeyringThatNeverAnswersDoesNotHoldTheExit) {
+    auto silent = std::make_shared<SlowSecretStore>(std::nullopt);
+    di.registerSingleton<ToolsStorage>(std::make_shared<ToolsStorage>(
+        silent, [this] { return std::make_unique<QSettings>(iniPath(), QSettings::IniFormat); }));
+    auto storage = di.get<ToolsStorage>();
+    // Opening does not wait on reads that never end in this fake; the real store bounds them.
+    runDetached(storage->init());
+    storage->putString(authKey, "pair");
+    QElapsedTimer took;
+    took.start();
+    EXPECT_FALSE(syncWait(AppSupport::flushStorage(300ms)));
+    EXPECT_LT(took.elapsed(), 1000);
 }
 
 }  // namespace
