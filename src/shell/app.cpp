@@ -30,6 +30,7 @@
 #include "service_payloads.h"
 #include "service_tavlen_build_config.h"
 #include "service_terminals.h"
+#include "startup_failure.h"
 #include "translate.h"
 
 Q_IMPORT_QML_PLUGIN(GuestScreen_UiPlugin)
@@ -42,7 +43,17 @@ QQmlApplicationEngine* engine = nullptr;
 }  // namespace
 
 QCoro::Task<void> App::start(std::shared_ptr<Config> config, QStringList args) {
-    co_await init(std::move(config));
+    std::exception_ptr failure;
+    try {
+        co_await init(std::move(config));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The operator must see that the screen did not start, and where to look.
+        StartupFailure::show(failure);
+        co_return;
+    }
     _startPayloadData = tryParsePayloadData(args);
     if (_startPayloadData) {
         RootPayload root;
@@ -78,8 +89,8 @@ QCoro::Task<void> App::init(std::shared_ptr<Config> config) {
 void App::startCrashReporting() {
     auto reporter = di.get<CrashReporter>();
     reporter->init(di.get<Config>()->crashReportDsn(), 1.0, 1.0);
-    setUnhandledErrorReporter([reporter](const QString& error) {
-        reporter->captureException(QStringLiteral("UnhandledError"), error);
+    setUnhandledErrorReporter([reporter](const QString& error, const QString& trace) {
+        reporter->captureException(QStringLiteral("UnhandledError"), error, trace);
     });
 }
 

@@ -1,11 +1,13 @@
 #include "error_hooks.h"
 
+#include <QRegularExpression>
 #include <QString>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 
+#include "async/stack_trace.h"
 #include "async/unhandled.h"
 #include "logging/log.h"
 
@@ -19,14 +21,25 @@ bool isQmlMessage(const QMessageLogContext& context, const QString& message) {
            message.contains(QLatin1String(".qml:"));
 }
 
+// A remote picture that did not load: its view records the address as failed and shows
+// its placeholder; it is no program error.
+bool isPictureLoadFailure(const QString& message) {
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(QML (Animated|Border)?Image: (Cannot open|Error transferring|Error )"
+                       R"(decoding|Failed to get image|Invalid image data))"));
+    return pattern.match(message).hasMatch();
+}
+
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     // The toolkit's own presentation first, then our log.
     if (previousHandler) previousHandler(type, context, message);
     static bool inside = false;  // logging must not re-enter through Qt's messages
     if (inside) return;
     inside = true;
-    if (type == QtCriticalMsg || type == QtFatalMsg ||
-        (type == QtWarningMsg && isQmlMessage(context, message)))
+    if (type == QtWarningMsg && isPictureLoadFailure(message))
+        logW(message);
+    else if (type == QtCriticalMsg || type == QtFatalMsg ||
+             (type == QtWarningMsg && isQmlMessage(context, message)))
         reportUnhandledError(message);
     else if (type == QtWarningMsg)
         logW(message);
@@ -34,8 +47,10 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
 }
 
 void terminateHandler() {
-    const std::exception_ptr current = std::current_exception();
-    reportUnhandledError(current ? errorText(current) : QStringLiteral("std::terminate"));
+    if (const std::exception_ptr current = std::current_exception())
+        reportUnhandledError(current);
+    else
+        reportUnhandledError(QStringLiteral("std::terminate"), StackTrace::capture().text());
     std::fflush(nullptr);
     std::abort();
 }

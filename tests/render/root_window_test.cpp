@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 #include <QCoroTask>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "app.h"
+#include "app_error.h"
 #include "common/test_support.h"
 #include "config_product.h"
 #include "di/registry.h"
+#include "logging/log.h"
 #include "logging/log_outputs.h"
+#include "startup_failure.h"
 
 namespace {
 
@@ -39,6 +44,42 @@ TEST(RootWindowRender, StartsFullScreenWithTheHomeScreenAndSavesAScreenshot) {
     QStringList lines;
     for (const auto& event : di.get<LimitedConsoleOutput>()->getCash()) lines << event.lines;
     EXPECT_TRUE(lines.filter("Unhandled error").isEmpty()) << lines.join('\n').toStdString();
+}
+
+// A start-up that fails still shows a window: one plain line naming the failure and the
+// log file, which holds the start's log.
+TEST(RootWindowRender, AFailedStartShowsItsFailureAndWhereTheLogIs) {
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    di.reset();
+    auto capture = resetRegistryWithCapturingLogger();
+    logI("a line before the failure");
+    StartupFailure::show(std::make_exception_ptr(AppError("translate.txt is unreadable")));
+
+    QWindow* window = StartupFailure::window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 5000));
+    EXPECT_EQ(window->visibility(), QWindow::FullScreen);
+    EXPECT_TRUE(
+        capture->lines.join('\n').contains("Start-up failed  ERROR: translate.txt is unreadable"));
+    QFile log(StartupFailure::logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << StartupFailure::logFilePath().toStdString();
+    const QString written = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(written.contains("a line before the failure"));
+    EXPECT_TRUE(written.contains("Start-up failed"));
+    EXPECT_TRUE(StartupFailure::logFilePath().startsWith(home.path()));
+
+    QDir().mkpath(GS_ARTIFACTS_DIR);
+    const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
+    EXPECT_TRUE(shot.save(QStringLiteral(GS_ARTIFACTS_DIR "/startup_failure.png")));
+    // Some white text on black.
+    int white = 0;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2) white += qGray(shot.pixel(x, y)) > 200;
+    EXPECT_GT(white, 20);
+    window->hide();
+    di.reset();
 }
 
 }  // namespace

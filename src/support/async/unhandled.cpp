@@ -1,46 +1,36 @@
 #include "unhandled.h"
 
-#include <execinfo.h>
-
-#include "di/registry.h"
+#include "app_error.h"
 #include "logging/log.h"
-#include "logging/logger.h"
 
 namespace {
 
-std::function<void(const QString&)>& reporter() {
-    static std::function<void(const QString&)> instance;
+UnhandledErrorReporter& reporter() {
+    static UnhandledErrorReporter instance;
     return instance;
-}
-
-QString stackTrace() {
-    void* frames[48];
-    const int count = backtrace(frames, 48);
-    char** symbols = backtrace_symbols(frames, count);
-    QStringList lines;
-    for (int i = 1; symbols && i < count; ++i) lines << QString::fromLocal8Bit(symbols[i]);
-    free(symbols);
-    return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace
 
-void reportUnhandledError(const QString& error) {
-    const QString message =
-        QStringLiteral("Unhandled error: ") + error + QLatin1Char('\n') + stackTrace();
-    try {
-        di.get<Logger>()->log(LogLevel::error, message);
-    } catch (const std::exception&) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(message));
-    }
-    if (reporter()) reporter()(error);
+void reportUnhandledError(const QString& error, const QString& trace) {
+    QString message = QStringLiteral("Unhandled error: ") + error;
+    if (!trace.isEmpty()) message += QLatin1Char('\n') + trace;
+    logMessage(LogLevel::error, message);
+    if (reporter()) reporter()(error, trace);
 }
 
 void reportUnhandledError(std::exception_ptr error) {
-    reportUnhandledError(errorText(error));
+    QString trace;
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const AppError& appError) {
+        trace = appError.trace().text();
+    } catch (...) {
+    }
+    reportUnhandledError(errorText(error), trace);
 }
 
-void setUnhandledErrorReporter(std::function<void(const QString&)> newReporter) {
+void setUnhandledErrorReporter(UnhandledErrorReporter newReporter) {
     reporter() = std::move(newReporter);
 }
 

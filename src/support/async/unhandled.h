@@ -5,11 +5,12 @@
 #include <exception>
 #include <functional>
 
-// Errors nobody caught: logged with "Unhandled error: " and handed to the crash
-// reporter once one is installed.
-void reportUnhandledError(const QString& error);
+// Errors nobody caught: logged with "Unhandled error: " and the error's own stack trace
+// (when it has one), and handed to the crash reporter once one is installed.
+void reportUnhandledError(const QString& error, const QString& trace = {});
 void reportUnhandledError(std::exception_ptr error);
-void setUnhandledErrorReporter(std::function<void(const QString&)> reporter);
+using UnhandledErrorReporter = std::function<void(const QString& error, const QString& trace)>;
+void setUnhandledErrorReporter(UnhandledErrorReporter reporter);
 
 // Starts a coroutine nobody awaits; its failure is reported instead of vanishing.
 void runDetached(QCoro::Task<void> task);
