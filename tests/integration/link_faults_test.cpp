@@ -9,6 +9,7 @@
 #include "common/backend_fixture.h"
 #include "common/tcp_proxy.h"
 #include "di/registry.h"
+#include "link_bootstrap.h"
 #include "service_app_context.h"
 #include "service_auth.h"
 #include "service_terminals.h"
@@ -218,6 +219,29 @@ TEST_F(LinkFaults, BlockingStepsNeverWaitForQtsGlobalPool) {
     release.release();
     global->waitForDone();
     global->setMaxThreadCount(before);
+}
+
+TEST_F(LinkFaults, StartUpFailingWhileContextsFlowShowsNoAlertAndKeepsValidating) {
+    auto bootstrap = std::make_shared<LinkBootstrap>();
+    EXPECT_EQ(syncWait(bootstrap->run()).outcome, LinkBootstrap::Outcome::linked);
+    publishOrder("живой", 1);
+    ASSERT_TRUE(waitUntil([&] { return shown() == "живой"; }, 5000));
+
+    // The token is gone and the token service fails, while live contexts keep coming.
+    di.get<ServiceAuth>()->clear();
+    stand->addFault({{"path", "/openid-connect/token"}, {"status", 500}});
+    capture->lines.clear();
+    const LinkBootstrap::Result result = syncWait(bootstrap->run());
+    EXPECT_EQ(result.outcome, LinkBootstrap::Outcome::alreadyOperational);
+    EXPECT_TRUE(
+        logText().contains("checkConfig: контекст уже обновляется, bootstrap-ошибку "
+                           "пропускаем"));
+    EXPECT_TRUE(di.get<ServiceTerminals>()->isSubscriptionTimerActive());
+
+    // Once the listener is down the same failure is shown.
+    syncWait(di.get<ServiceRabbit>()->stopListen());
+    EXPECT_EQ(syncWait(bootstrap->run()).outcome, LinkBootstrap::Outcome::failed);
+    EXPECT_TRUE(logText().contains("Failed get new token"));
 }
 
 }  // namespace

@@ -271,8 +271,8 @@ TEST_F(LiveLink, TerminalIdPinAndConfigRules) {
     terminals->updateConfig(data);
     EXPECT_EQ(terminals->getSettingsPin(), "ПИН-9876");
     ServiceTerminals afterRestart;
-    afterRestart.init();  // the stored answer keeps the PIN of the connect
-    EXPECT_EQ(afterRestart.getSettingsPin(), "1234");
+    afterRestart.init();  // the stored answer keeps the PIN of the connect, not the default
+    EXPECT_EQ(afterRestart.getSettingsPin(), "4821");
     data.settings_pin = "";
     terminals->updateConfig(data);
     EXPECT_EQ(terminals->getSettingsPin(), "");

@@ -73,11 +73,13 @@ TEST_F(EventBusTest, CallbackExceptionEndsThePostAndReachesThePoster) {
 
 TEST_F(EventBusTest, UnsubscribingTwiceOrAfterTheBusIsGoneIsHarmless) {
     auto subscriber = bus->subscribe<EventAppContextChanged>([this](const auto&) { calls << "x"; });
+    bus->subscribe<EventAppContextChanged>([this](const auto&) { calls << "stays"; });
     bus->unsubscribe(subscriber);
     bus->unsubscribe(subscriber);
+    bus->post(EventAppContextChanged{});
+    EXPECT_EQ(calls, QStringList({"stays"}));  // the other subscriber is untouched
     bus.reset();
     subscriber->unsubscribe();
-    EXPECT_TRUE(calls.isEmpty());
 }
 
 }  // namespace
