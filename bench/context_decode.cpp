@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+#include "bench_mode.h"
 
 #include "models/app_context.h"
 
@@ -74,7 +75,7 @@ int main() {
     const auto decode = [&] {
         sink = sink + AppContext::fromBytes(bytes).order->orderItems.size();
     };
-    const int runs = 200;
+    const int runs = benchSamples(200, 10);
     nsPerRun(parseOnly, 50);  // warm-up
     nsPerRun(decode, 50);
     std::vector<double> parse, records;

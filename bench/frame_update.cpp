@@ -30,6 +30,7 @@
 #include <functional>
 #include <mutex>
 #include <vector>
+#include "bench_mode.h"
 
 #include "amqp/service_rabbit.h"
 #include "app.h"
@@ -48,7 +49,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int baseLines = 100;
-constexpr int updates = 200;
+const int updates = benchSamples(200, 20);
 constexpr double frameMs = 1000.0 / 60.0;
 constexpr auto resultTag = "frame_update-result";
 
@@ -402,5 +403,6 @@ int main(int argc, char** argv) {
     else
         std::printf("frame_update: ratio nan (goal <= 1.0)\n");
     std::fflush(stdout);
-    return 0;
+    // Nothing may print after the figure: no destructors, no log lines at exit.
+    _exit(0);
 }

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,6 +21,8 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include "bench_link.h"
+#include "bench_mode.h"
 
 #include "amqp/service_rabbit.h"
 #include "app.h"
@@ -33,70 +36,6 @@
 
 namespace {
 
-qint64 nowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-amqp_connection_state_t openBroker() {
-    amqp_connection_state_t state = amqp_new_connection();
-    amqp_socket_t* socket = amqp_tcp_socket_new(state);
-    if (amqp_socket_open(socket, "127.0.0.1", 5672) != AMQP_STATUS_OK)
-        throw std::runtime_error("no broker");
-    amqp_login(state, "/", 0, 131072, 0, AMQP_SASL_METHOD_PLAIN, "guest", "guest");
-    amqp_channel_open(state, 1);
-    amqp_get_rpc_reply(state);
-    return state;
-}
-
-void publish(amqp_connection_state_t state, const QByteArray& queue, const QByteArray& body) {
-    amqp_basic_publish(state, 1, amqp_empty_bytes,
-                       amqp_bytes_t{size_t(queue.size()), const_cast<char*>(queue.data())}, 0, 0,
-                       nullptr, amqp_bytes_t{size_t(body.size()), const_cast<char*>(body.data())});
-}
-
-QJsonObject context(qint64 stamp) {
-    QJsonArray lines;
-    for (int i = 0; i < 100; ++i)
-        lines.append(QJsonObject{
-            {"primary",
-             QJsonObject{{"name", QStringLiteral("Блюдо %1").arg(i)},
-                         {"quantity", 1},
-                         {"price", "120.50"},
-                         {"cost", "120.50"},
-                         {"modifiers", QJsonArray{QJsonObject{{"name", "Соус"}, {"cost", 30}}}}}}});
-    return QJsonObject{{"terminalId", "pos-terminal-7"},
-                       {"greetingText", QString::number(stamp)},
-                       {"orderOpened", true},
-                       {"order", QJsonObject{{"id", "o"}, {"number", "1"}, {"orderItems", lines}}}};
-}
-
-QByteArray message(const QString& terminal, qint64 stamp) {
-    return QJsonDocument(QJsonObject{{"method", "create_task"},
-                                     {"data", QJsonObject{{"id", "b"},
-                                                          {"terminal_id", terminal},
-                                                          {"component_key", "guest-screen-app"},
-                                                          {"method", "gs_update_context"},
-                                                          {"created_at",
-                                                           QDateTime::currentDateTimeUtc().toString(
-                                                               Qt::ISODateWithMs)},
-                                                          {"payload", context(stamp)}}}})
-        .toJson(QJsonDocument::Compact);
-}
-
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
-}
-
-void wait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// The broker's own publish → deliver time for a consumer that only receives.
 std::vector<double> baselineMs(int count) {
     amqp_connection_state_t consumer = openBroker(), publisher = openBroker();
     const QByteArray queue = "bench-baseline";
@@ -140,40 +79,11 @@ std::vector<double> baselineMs(int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    QProcess stand;
-    stand.start(QStringLiteral(GS_STAND_EXECUTABLE), {"--port", "0", "--exit-on-stdin-eof"});
-    stand.waitForReadyRead(10000);
-    const auto port = QRegularExpression("127\\.0\\.0\\.1:(\\d+)")
-                          .match(QString::fromUtf8(stand.readAll()))
-                          .captured(1);
-    QFile file(QStringLiteral(GS_SOURCE_DIR "/config/local-stand.json"));
-    file.open(QIODevice::ReadOnly);
-    const QJsonObject settings =
-        QJsonDocument::fromJson(QString::fromUtf8(file.readAll())
-                                    .replace("127.0.0.1:18080", "127.0.0.1:" + port)
-                                    .toUtf8())
-            .object();
-
-    const int count = 200;
-    runDetached([](QJsonObject settings) -> QCoro::Task<void> {
-        di.registerSingleton<Config>(std::make_shared<Config>(settings));
-        co_await App::init(di.get<Config>());
-        di.get<ServicePayloads>()->setData(RootPayload::fromJson(JsonReader::parseObject(
-            R"({"seconds_left":1,"payload":{"connection":{"terminal_id":"pos-terminal-7","component_name":"p"},
-            "terminal_info":{"terminal":{"id":"1","name":"T"},"terminal_group":{"id":"g","name":"G"},
-            "restaurant":{"name":"R","company_name":"C","address":"A"}}}})")));
-        co_await di.get<ServiceAuth>()->getNewToken(false);
-        co_await di.get<ServiceTerminals>()->sendConnect(CallOptions::unattended());
-        QCoreApplication::instance()->setProperty("ready", true);
-    }(settings));
-    QElapsedTimer setup;
-    setup.start();
-    while (!application.property("ready").toBool() && setup.elapsed() < 60000) wait(20);
-    if (!application.property("ready").toBool()) {
-        std::printf("live_update: the screen did not connect\n");
-        return 1;
-    }
+    // The start-up registers fonts, which needs a GUI application.
+    QGuiApplication application(argc, argv);
+    BenchStand stand;
+    if (!startPairedScreen(stand.port(), "live_update")) return 1;
+    const int count = benchSamples(200, 20);
 
     std::vector<double> screen;
     int applied = 0;
@@ -195,7 +105,7 @@ int main(int argc, char** argv) {
     const std::vector<double> latency = screen;
 
     // Sustained rate: a burst as fast as the broker takes it.
-    const int burst = 500;
+    const int burst = benchSamples(500, 50);
     applied = 0;
     QElapsedTimer rate;
     rate.start();
@@ -214,8 +124,7 @@ int main(int argc, char** argv) {
     std::printf("live_update: sustained %.0f contexts/s (%d of %d in a burst)\n", perSecond,
                 applied, burst);
     std::printf("live_update: ratio %.2f (goal <= 1.5)\n", p99 / b99);
-    stand.closeWriteChannel();
-    stand.waitForFinished(3000);
+    stand.stop();
     std::fflush(stdout);
     _exit(0);
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+#include "bench_mode.h"
 
 #include "app.h"
 #include "async/unhandled.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
                                             : runBareWindow(argc, argv);
 
     QCoreApplication application(argc, argv);
-    const int runs = 15;
+    const int runs = benchSamples(15, 3);
     // Interleaved rounds so both see the same machine load.
     std::vector<double> app, bare;
     for (int round = 0; round < 3; ++round) {

@@ -1,0 +1,136 @@
+#include "bench_link.h"
+
+#include <amqp_tcp_socket.h>
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+
+#include "app.h"
+#include "async/unhandled.h"
+#include "di/registry.h"
+#include "json/json_reader.h"
+#include "service_auth.h"
+#include "service_payloads.h"
+#include "service_terminals.h"
+
+qint64 nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+amqp_connection_state_t openBroker() {
+    amqp_connection_state_t state = amqp_new_connection();
+    amqp_socket_t* socket = amqp_tcp_socket_new(state);
+    if (amqp_socket_open(socket, "127.0.0.1", 5672) != AMQP_STATUS_OK)
+        throw std::runtime_error("no broker");
+    amqp_login(state, "/", 0, 131072, 0, AMQP_SASL_METHOD_PLAIN, "guest", "guest");
+    amqp_channel_open(state, 1);
+    amqp_get_rpc_reply(state);
+    return state;
+}
+
+void publish(amqp_connection_state_t state, const QByteArray& queue, const QByteArray& body) {
+    amqp_basic_publish(state, 1, amqp_empty_bytes,
+                       amqp_bytes_t{size_t(queue.size()), const_cast<char*>(queue.data())}, 0, 0,
+                       nullptr, amqp_bytes_t{size_t(body.size()), const_cast<char*>(body.data())});
+}
+
+namespace {
+
+QJsonObject context(qint64 stamp) {
+    QJsonArray lines;
+    for (int i = 0; i < 100; ++i)
+        lines.append(QJsonObject{
+            {"primary",
+             QJsonObject{{"name", QStringLiteral("Блюдо %1").arg(i)},
+                         {"quantity", 1},
+                         {"price", "120.50"},
+                         {"cost", "120.50"},
+                         {"modifiers", QJsonArray{QJsonObject{{"name", "Соус"}, {"cost", 30}}}}}}});
+    return QJsonObject{{"terminalId", "pos-terminal-7"},
+                       {"greetingText", QString::number(stamp)},
+                       {"orderOpened", true},
+                       {"order", QJsonObject{{"id", "o"}, {"number", "1"}, {"orderItems", lines}}}};
+}
+
+}  // namespace
+
+QByteArray message(const QString& terminal, qint64 stamp) {
+    return QJsonDocument(QJsonObject{{"method", "create_task"},
+                                     {"data", QJsonObject{{"id", "b"},
+                                                          {"terminal_id", terminal},
+                                                          {"component_key", "guest-screen-app"},
+                                                          {"method", "gs_update_context"},
+                                                          {"created_at",
+                                                           QDateTime::currentDateTimeUtc().toString(
+                                                               Qt::ISODateWithMs)},
+                                                          {"payload", context(stamp)}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+}
+
+void wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The broker's own publish → deliver time for a consumer that only receives.
+
+BenchStand::BenchStand() {
+    _process.setStandardErrorFile(QProcess::nullDevice());
+    _process.start(QStringLiteral(GS_STAND_EXECUTABLE), {"--port", "0", "--exit-on-stdin-eof"});
+    _process.waitForReadyRead(10000);
+    _port = QRegularExpression("127\\.0\\.0\\.1:(\\d+)")
+                .match(QString::fromUtf8(_process.readAll()))
+                .captured(1);
+}
+
+void BenchStand::stop() {
+    _process.closeWriteChannel();
+    _process.waitForFinished(3000);
+}
+
+bool startPairedScreen(const QString& standPort, const char* benchName) {
+    QFile file(QStringLiteral(GS_SOURCE_DIR "/config/local-stand.json"));
+    file.open(QIODevice::ReadOnly);
+    const QJsonObject settings =
+        QJsonDocument::fromJson(QString::fromUtf8(file.readAll())
+                                    .replace("127.0.0.1:18080", "127.0.0.1:" + standPort)
+                                    .toUtf8())
+            .object();
+    const auto ready = std::make_shared<bool>(false);
+    runDetached([](QJsonObject settings, std::shared_ptr<bool> ready) -> QCoro::Task<void> {
+        di.registerSingleton<Config>(std::make_shared<Config>(settings));
+        co_await App::init(di.get<Config>());
+        di.get<ServicePayloads>()->setData(RootPayload::fromJson(JsonReader::parseObject(
+            R"({"seconds_left":1,"payload":{"connection":{"terminal_id":"pos-terminal-7","component_name":"p"},
+            "terminal_info":{"terminal":{"id":"1","name":"T"},"terminal_group":{"id":"g","name":"G"},
+            "restaurant":{"name":"R","company_name":"C","address":"A"}}}})")));
+        co_await di.get<ServiceAuth>()->getNewToken(false);
+        co_await di.get<ServiceTerminals>()->sendConnect(CallOptions::unattended());
+        *ready = true;
+    }(settings, ready));
+    QElapsedTimer setup;
+    setup.start();
+    while (!*ready && setup.elapsed() < 60000) wait(20);
+    if (!*ready) std::printf("%s: the screen did not connect\n", benchName);
+    return *ready;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <amqp.h>
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <vector>
+
+// Shared by the benchmarks of the live link: the stand, a paired and connected screen,
+// a publisher on the broker and the figures.
+
+qint64 nowNs();
+// Runs the event loop for `ms`.
+void wait(int ms);
+double percentile(std::vector<double> values, double p);
+
+// The local stand on a free port; it exits with the benchmark.
+class BenchStand {
+public:
+    BenchStand();
+    QString port() const { return _port; }
+    void stop();
+
+private:
+    QProcess _process;
+    QString _port;
+};
+
+// Starts the screen against the stand, paired with its terminal 7 and connected.
+// False (with a line naming the benchmark) when it did not connect within a minute.
+bool startPairedScreen(const QString& standPort, const char* benchName);
+
+amqp_connection_state_t openBroker();
+void publish(amqp_connection_state_t state, const QByteArray& queue, const QByteArray& body);
+// A gs_update_context message of a 100-line order whose greeting text is `stamp`.
+QByteArray message(const QString& terminal, qint64 stamp);
