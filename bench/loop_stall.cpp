@@ -1,11 +1,11 @@
 // The largest gap between ticks of a 5 ms timer on the screen's event loop while 100-line
 // contexts reach it through a TCP proxy that pauses in the middle of messages, drips
 // them a few hundred bytes at a time, and holds a delivery as a frozen broker would.
+#include <unistd.h>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTimer>
 #include <cstdio>
-#include <unistd.h>
 
 #include "amqp/service_rabbit.h"
 #include "async/unhandled.h"
