@@ -8,6 +8,8 @@
 #include "async/unhandled.h"
 #include "config_product.h"
 #include "guest_screen_application.h"
+#include "logging/log.h"
+#include "platform/termination.h"
 
 int main(int argc, char* argv[]) {
     GuestScreenApplication::prepareEnvironment();
@@ -21,6 +23,10 @@ int main(int argc, char* argv[]) {
     }
     QStringList args = application.arguments();
     args.removeFirst();  // the program's own path is not part of the pairing payload
+    Termination::onRequest([] {
+        logI(QStringLiteral("Termination requested"));
+        QCoreApplication::quit();
+    });
     runDetached(App::start(config, args));
     const int exitCode = application.exec();
     // Settings and keyring writes still pending are not lost at a normal exit.

@@ -60,9 +60,12 @@ QJsonValue maskJson(const QJsonValue& value) {
 }
 
 // Cheap test before any parsing: most texts (live contexts among them) name no secret.
+// One lower-cased copy and plain searches: twenty case-insensitive scans of a 30 KB
+// context cost more than its whole decode.
 bool mayHoldSecret(const QString& text) {
+    const QString lower = text.toLower();
     for (const char* secret : secretKeys)
-        if (text.contains(QLatin1String(secret), Qt::CaseInsensitive)) return true;
+        if (lower.contains(QLatin1String(secret))) return true;
     return false;
 }
 

@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 #include "app.h"
 #include "app_error.h"
@@ -44,6 +46,29 @@ TEST(RootWindowRender, StartsFullScreenWithTheHomeScreenAndSavesAScreenshot) {
     QStringList lines;
     for (const auto& event : di.get<LimitedConsoleOutput>()->getCash()) lines << event.lines;
     EXPECT_TRUE(lines.filter("Unhandled error").isEmpty()) << lines.join('\n').toStdString();
+}
+
+// A service manager's stop ends the program in order (storage flushed), not by the signal.
+TEST(RootWindowRender, ATerminationRequestEndsTheProgramInOrder) {
+    QTemporaryDir home;
+    QProcess app;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    app.setProcessEnvironment(environment);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(GS_APP_EXECUTABLE), {});
+    ASSERT_TRUE(app.waitForStarted(5000));
+    QTest::qWait(3000);  // started and showing
+    ASSERT_EQ(app.state(), QProcess::Running) << app.readAll().toStdString();
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(8000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    // The terminal id written at start reached the preferences file.
+    QFile prefs(home.filePath("config/GuestScreen/guest-screen.ini"));
+    ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(prefs.readAll().contains("keyTerminalId"));
 }
 
 // A start-up that fails still shows a window: one plain line naming the failure and the
