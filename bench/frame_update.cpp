@@ -93,7 +93,9 @@ QJsonObject orderLine(int i) {
     return QJsonObject{
         {"itemType", 1},
         {"primary",
-         QJsonObject{{"name", QStringLiteral("Блюдо номер %1 с длинным названием").arg(i + 1)},
+         // Every tenth name carries emoji, drawn from the colour emoji font.
+         QJsonObject{{"name", QStringLiteral("Блюдо номер %1 с длинным названием").arg(i + 1) +
+                                  (i % 10 == 0 ? QStringLiteral(" \U0001F355") : QString())},
                      {"quantity", "1"},
                      {"price", price},
                      {"cost", price},

@@ -25,3 +25,11 @@ void setupBrandAssetsDI() {
 QString fallbackFontFamily() {
     return registerFallbackFonts();
 }
+
+QString emojiFontFamily() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("Segoe UI Emoji");
+#else
+    return QStringLiteral("Noto Color Emoji");  // Debian's fonts-noto-color-emoji
+#endif
+}

@@ -8,3 +8,6 @@ void setupBrandAssetsDI();
 
 // The family of the shipped open font; the fallback after the brand's own families.
 QString fallbackFontFamily();
+
+// The system's colour emoji font, after the shipped one: names from the server carry emoji.
+QString emojiFontFamily();

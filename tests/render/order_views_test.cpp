@@ -208,6 +208,58 @@ INSTANTIATE_TEST_SUITE_P(PresetsAndThemes, OrderViewsLook,
                              return std::string(info.param.preset) + "_" + info.param.theme;
                          });
 
+// The pixels of an item's box in a fresh screenshot.
+QImage crop(QQuickWindow* window, const QQuickItem* item) {
+    QTest::qWait(50);
+    const QRectF box = item->mapRectToScene(QRectF(QPointF(0, 0), item->size()));
+    return window->grabWindow().copy(box.toAlignedRect());
+}
+
+// Pixels whose channels differ widely: colour, not greys or a box's outline.
+int colourfulPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const int high = std::max({pixel.red(), pixel.green(), pixel.blue()});
+            const int low = std::min({pixel.red(), pixel.green(), pixel.blue()});
+            count += high - low > 90;
+        }
+    return count;
+}
+
+// Hostile but valid texts: emoji draw in colour, control characters draw nothing.
+TEST_F(OrderViews, EmojiDrawInColourAndControlCharactersDrawNothing) {
+    design(QStringLiteral("basic"), QStringLiteral("light"));
+    const auto withLine = [](const QString& name, const QString& number) {
+        QJsonObject context = orderContext();
+        QJsonObject order = context.value("order").toObject();
+        order.insert(
+            "orderItems",
+            QJsonArray{QJsonObject{
+                {"primary",
+                 QJsonObject{{"name", name}, {"quantity", 1}, {"price", 590}, {"cost", 590}}}}});
+        order.insert("number", number);
+        context.insert("order", order);
+        return context;
+    };
+    setContext(withLine(QStringLiteral("Пицца"), QStringLiteral("")));
+    ASSERT_TRUE(open());
+    QQuickItem* title = find("orderTitle");
+    ASSERT_NE(title, nullptr);
+    const QImage plainTitle = crop(_window.get(), title);
+    const int plainColour = colourfulPixels(crop(_window.get(), find("orderLine")));
+
+    setContext(withLine(QStringLiteral("Пицца \u202E🍕🍕🍕"),
+                        QString(QChar(0)) + QStringLiteral("\u0007\u0001")));
+    QTest::qWait(100);
+    const QImage emojiLine = crop(_window.get(), find("orderLine"));
+    save(QStringLiteral("order_emoji_line"));
+    EXPECT_GT(colourfulPixels(emojiLine) - plainColour, 150) << "emoji drawn without colour";
+    // The number of control characters is an empty number: the title is drawn as without one.
+    EXPECT_EQ(crop(_window.get(), title), plainTitle);
+}
+
 // Ten thousand lines with long names and 30-digit amounts: the list stays virtual, ends
 // at the newest line, and nothing runs off the pane.
 TEST_F(OrderViews, HugeOrderStaysReadableAndScrollsToItsEnd) {

@@ -1,5 +1,7 @@
 #include "json_reader.h"
 
+#include "display_text.h"
+
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -37,6 +39,30 @@ std::optional<QString> JsonReader::optionalText(QLatin1String key) const {
     if (found.isString()) return found.toString();
     if (found.isUndefined() || found.isNull()) return std::nullopt;
     fail(key, "a text");
+}
+
+QString JsonReader::displayText(QLatin1String key) const {
+    return ::displayText(text(key));
+}
+
+std::optional<QString> JsonReader::optionalDisplayText(QLatin1String key) const {
+    const std::optional<QString> found = optionalText(key);
+    return found ? std::optional(::displayText(*found)) : std::nullopt;
+}
+
+QString JsonReader::lineText(QLatin1String key) const {
+    return singleLineText(text(key));
+}
+
+std::optional<QString> JsonReader::optionalLineText(QLatin1String key) const {
+    const std::optional<QString> found = optionalText(key);
+    return found ? std::optional(singleLineText(*found)) : std::nullopt;
+}
+
+QStringList JsonReader::lineTexts(QLatin1String key) const {
+    QStringList found = texts(key);
+    for (QString& each : found) each = singleLineText(each);
+    return found;
 }
 
 std::optional<bool> JsonReader::optionalBool(QLatin1String key) const {

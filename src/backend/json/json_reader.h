@@ -37,6 +37,13 @@ public:
     double real(QLatin1String key, double absent = 0.0) const;
     Decimal decimal(QLatin1String key) const;  // number or decimal text; absent gives 0
     QStringList texts(QLatin1String key) const;
+    // Texts a guest sees, cleaned as they are read (json/display_text.h).
+    QString displayText(QLatin1String key) const;
+    std::optional<QString> optionalDisplayText(QLatin1String key) const;
+    // Names, numbers and tags, drawn on one line.
+    QString lineText(QLatin1String key) const;
+    std::optional<QString> optionalLineText(QLatin1String key) const;
+    QStringList lineTexts(QLatin1String key) const;
     // ISO 8601; no zone means local time.
     std::optional<QDateTime> optionalDateTime(QLatin1String key) const;
 

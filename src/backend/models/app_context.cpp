@@ -44,7 +44,7 @@ QString roundingRuleText(RoundingRule rule) {
 
 ModifierItem ModifierItem::fromJson(const JsonReader& json) {
     ModifierItem item;
-    item.name = json.text(QLatin1String("name"));
+    item.name = json.displayText(QLatin1String("name"));
     item.quantity = json.decimal(QLatin1String("quantity"));
     item.price = json.decimal(QLatin1String("price"));
     item.cost = json.decimal(QLatin1String("cost"));
@@ -75,7 +75,7 @@ Decimal ProductItem::getTotalPrice() const {
 
 ProductItem ProductItem::fromJson(const JsonReader& json) {
     ProductItem item;
-    item.name = json.text(QLatin1String("name"));
+    item.name = json.displayText(QLatin1String("name"));
     item.quantity = json.decimal(QLatin1String("quantity"));
     item.price = json.decimal(QLatin1String("price"));
     item.cost = json.decimal(QLatin1String("cost"));
@@ -111,8 +111,8 @@ OrderedJson OrderItem::toJson() const {
 
 Client Client::fromJson(const JsonReader& json) {
     Client client;
-    client.name = json.text(QLatin1String("name"));
-    client.surname = json.text(QLatin1String("surname"));
+    client.name = json.lineText(QLatin1String("name"));
+    client.surname = json.lineText(QLatin1String("surname"));
     client.phoneNumber = json.text(QLatin1String("phoneNumber"));
     client.cardNumber = json.text(QLatin1String("cardNumber"));
     client.imageUrl = json.text(QLatin1String("imageUrl"));
@@ -129,8 +129,8 @@ OrderedJson Client::toJson() const {
 
 Promotion Promotion::fromJson(const JsonReader& json) {
     Promotion promotion;
-    promotion.name = json.text(QLatin1String("name"));
-    promotion.tags = json.texts(QLatin1String("tags"));
+    promotion.name = json.displayText(QLatin1String("name"));
+    promotion.tags = json.lineTexts(QLatin1String("tags"));
     promotion.imageUrl = json.text(QLatin1String("imageUrl"));
     return promotion;
 }
@@ -142,12 +142,12 @@ OrderedJson Promotion::toJson() const {
 
 Recommendation Recommendation::fromJson(const JsonReader& json) {
     Recommendation recommendation;
-    recommendation.name = json.text(QLatin1String("name"));
-    recommendation.tags = json.texts(QLatin1String("tags"));
+    recommendation.name = json.displayText(QLatin1String("name"));
+    recommendation.tags = json.lineTexts(QLatin1String("tags"));
     recommendation.imageUrl = json.text(QLatin1String("imageUrl"));
     recommendation.price = json.decimal(QLatin1String("price"));
     recommendation.weight = json.decimal(QLatin1String("weight"));
-    recommendation.weightType = json.text(QLatin1String("weightType"));
+    recommendation.weightType = json.lineText(QLatin1String("weightType"));
     return recommendation;
 }
 
@@ -168,10 +168,10 @@ Loyalty Loyalty::fromJson(const JsonReader& json) {
     loyalty.promotions = json.list(QLatin1String("promotions"), [](const JsonReader& child) {
         return Promotion::fromJson(child);
     });
-    loyalty.anonymousGreetingText = json.text(QLatin1String("anonymousGreetingText"));
-    loyalty.anonymousLoyaltyText = json.text(QLatin1String("anonymousLoyaltyText"));
+    loyalty.anonymousGreetingText = json.displayText(QLatin1String("anonymousGreetingText"));
+    loyalty.anonymousLoyaltyText = json.displayText(QLatin1String("anonymousLoyaltyText"));
     loyalty.anonymousQrData = json.text(QLatin1String("anonymousQrData"));
-    loyalty.clientGreetingMessage = json.text(QLatin1String("clientGreetingMessage"));
+    loyalty.clientGreetingMessage = json.displayText(QLatin1String("clientGreetingMessage"));
     loyalty.clientPointsTotal = json.integer(QLatin1String("clientPointsTotal"));
     loyalty.clientPointsAvailable = json.integer(QLatin1String("clientPointsAvailable"));
     loyalty.orderPointsSpent = json.real(QLatin1String("orderPointsSpent"));
@@ -214,7 +214,7 @@ Order Order::fromJson(const JsonReader& json) {
         return OrderItem::fromJson(child);
     });
     order.id = json.text(QLatin1String("id"));
-    order.number = json.optionalText(QLatin1String("number"));
+    order.number = json.optionalLineText(QLatin1String("number"));
     order.loyalty = json.object(QLatin1String("loyalty"),
                                 [](const JsonReader& child) { return Loyalty::fromJson(child); })
                         .value_or(Loyalty());
@@ -239,7 +239,7 @@ OrderedJson Order::toJson() const {
 AppContext AppContext::fromJson(const JsonReader& json) {
     AppContext context;
     context.terminalId = json.optionalText(QLatin1String("terminalId"));
-    context.greetingText = json.optionalText(QLatin1String("greetingText"));
+    context.greetingText = json.optionalDisplayText(QLatin1String("greetingText"));
     context.greetingLogoImage = json.optionalText(QLatin1String("greetingLogoImage"));
     context.roundingRule = readRoundingRule(json);
     context.greetingPromoImages = json.texts(QLatin1String("greetingPromoImages"));

@@ -1,5 +1,7 @@
 #include "terminal_models.h"
 
+#include "json/display_text.h"
+
 namespace {
 
 QLatin1String key(const char* text) {
@@ -11,7 +13,7 @@ QLatin1String key(const char* text) {
 IikoTerminal IikoTerminal::fromJson(const JsonReader& json) {
     IikoTerminal terminal;
     terminal.id = json.requiredText(key("id"));
-    terminal.name = json.requiredText(key("name"));
+    terminal.name = singleLineText(json.requiredText(key("name")));
     return terminal;
 }
 
@@ -22,7 +24,7 @@ OrderedJson IikoTerminal::toJson() const {
 IikoTerminalGroup IikoTerminalGroup::fromJson(const JsonReader& json) {
     IikoTerminalGroup group;
     group.id = json.requiredText(key("id"));
-    group.name = json.requiredText(key("name"));
+    group.name = singleLineText(json.requiredText(key("name")));
     return group;
 }
 
@@ -32,9 +34,9 @@ OrderedJson IikoTerminalGroup::toJson() const {
 
 IikoRestaurant IikoRestaurant::fromJson(const JsonReader& json) {
     IikoRestaurant restaurant;
-    restaurant.name = json.requiredText(key("name"));
-    restaurant.company_name = json.requiredText(key("company_name"));
-    restaurant.address = json.requiredText(key("address"));
+    restaurant.name = singleLineText(json.requiredText(key("name")));
+    restaurant.company_name = singleLineText(json.requiredText(key("company_name")));
+    restaurant.address = singleLineText(json.requiredText(key("address")));
     return restaurant;
 }
 

@@ -64,8 +64,9 @@ QFont DesignBridge::fontFor(const TextStyle& style, double fontScale) {
     if (style.family) families << *style.family;
     for (const QString& fallback : style.fallbacks)
         if (!families.contains(fallback)) families << fallback;
-    // The shipped open font draws whatever the brand's fonts lack.
+    // The shipped open font draws whatever the brand's fonts lack, emoji come last.
     if (!families.contains(fallbackFontFamily())) families << fallbackFontFamily();
+    families << emojiFontFamily();
     if (!families.isEmpty()) {
         font.setFamily(families.first());
         font.setFamilies(families);
