@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -291,6 +293,47 @@ TEST_F(ControlsGallery, FieldUnderlineFollowsFocusButErrorWins) {
     QTest::keyClick(view, Qt::Key_End);
     QTest::keyClick(view, Qt::Key_7);
     EXPECT_EQ(error->property("text").toString(), "00007");
+}
+
+// Nothing moves, nothing is drawn: the overlay's endless rotation must not keep the scene
+// rendering frames while the overlay is hidden.
+// (Its own suite: the gallery's turning indicators would keep every window rendering.)
+TEST(QuietScene, AHiddenProgressOverlayRendersNoFrames) {
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    di.reset();
+    syncWait(App::init(std::make_shared<ConfigProduct>()));
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData(R"(
+import GuestScreen.Ui
+import QtQuick
+Window {
+    property alias shown: overlay.shown
+    width: 400
+    height: 300
+    visible: true
+    AppProgressDialog { id: overlay; anchors.fill: parent; shown: false }
+})",
+                      QUrl(QStringLiteral("qrc:/test/QuietOverlay.qml")));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+    ASSERT_NE(window, nullptr) << component.errorString().toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 5000));
+    int frames = 0;
+    QObject::connect(window.get(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+    QTest::qWait(300);
+    frames = 0;
+    QTest::qWait(700);
+    EXPECT_LE(frames, 1) << "frames rendered while nothing moves";
+
+    // The counter does see animation frames: shown, the indicator turns.
+    window->setProperty("shown", true);
+    frames = 0;
+    QTest::qWait(700);
+    EXPECT_GT(frames, 5);
+    window.reset();
+    di.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(PresetsAndThemes, ControlsGalleryRender, ::testing::ValuesIn(kCases),

@@ -71,8 +71,10 @@ Item {
         ProgressMark {}
         ProgressMark {}
 
+        // Only while drawn: an endless animation under a hidden overlay would keep the
+        // scene rendering every frame.
         RotationAnimator on rotation {
-            running: indicator.showsGrid
+            running: indicator.showsGrid && indicator.visible
             from: 0
             to: 360
             duration: 1000

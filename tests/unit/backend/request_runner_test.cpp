@@ -199,6 +199,8 @@ TEST_F(RequestRunner, BackActionAfterTheRequestIsGoneReachesNothing) {
         progress->cancelOldest();
         progress->cancelOldest();
         EXPECT_TRUE(waitUntil([&] { return !progress->isVisible(); }, 1000)) << c.name;
+        // The abandoned call runs out before the next case (and before the leak check).
+        waitUntil([] { return false; }, static_cast<int>(c.callTime.count()) + 100);
     }
 }
 

@@ -46,12 +46,14 @@ TEST(ErrorHooks, AnErrorsOwnTraceGoesWithItsLineAndReport) {
     QString reportedTrace;
     setUnhandledErrorReporter([&](const QString&, const QString& trace) { reportedTrace = trace; });
     QString madeAt;
-    runDetached([&]() -> QCoro::Task<void> {
+    // Named: a coroutine lambda must outlive its run.
+    const auto failing = [&]() -> QCoro::Task<void> {
         co_await QCoro::sleepFor(1ms);
         AppError error(QStringLiteral("lost the thread"));
         madeAt = error.trace().text();
         throw error;
-    }());
+    };
+    runDetached(failing());
     syncWait(QCoro::sleepFor(20ms));
     const QStringList errors = capture->lines.filter(" [E] Unhandled error: lost the thread");
     ASSERT_EQ(errors.size(), 1);

@@ -248,6 +248,9 @@ TEST_F(SlowKeyring, AKeyringThatNeverAnswersDoesNotHoldTheExit) {
     took.start();
     EXPECT_FALSE(syncWait(AppSupport::flushStorage(300ms)));
     EXPECT_LT(took.elapsed(), 1000);
+    // The keyring answers at last, so nothing is left waiting when the test ends.
+    silent->never.set();
+    EXPECT_TRUE(syncWait(AppSupport::flushStorage(2s)));
 }
 
 }  // namespace
