@@ -60,13 +60,16 @@ QJsonValue maskJson(const QJsonValue& value) {
 }
 
 // Cheap test before any parsing: most texts (live contexts among them) name no secret.
-// One lower-cased copy and plain searches: twenty case-insensitive scans of a 30 KB
-// context cost more than its whole decode.
-bool mayHoldSecret(const QString& text) {
-    const QString lower = text.toLower();
+// Every key is ASCII, so one lower-cased copy of the UTF-8 bytes and plain searches do.
+bool mayHoldSecret(const QByteArray& utf8) {
+    const QByteArray lower = utf8.toLower();
     for (const char* secret : secretKeys)
-        if (lower.contains(QLatin1String(secret))) return true;
+        if (lower.contains(secret)) return true;
     return false;
+}
+
+bool mayHoldSecret(const QString& text) {
+    return mayHoldSecret(text.toUtf8());
 }
 
 // Text that is no JSON (a cut or malformed body, a console line): every value written after
@@ -135,6 +138,12 @@ QString maskHeader(const QString& name, const QString& value) {
 }  // namespace SecretMask
 
 QString SecretMask::maskBody(const QByteArray& body) {
+    // Without a secret only the part that is logged is decoded: a live context is 30 KB.
+    if (!mayHoldSecret(body)) {
+        if (body.size() <= maxLoggedBody) return QString::fromUtf8(body);
+        return QString::fromUtf8(body.left(maxLoggedBody)) +
+               QStringLiteral("…(%1 bytes)").arg(body.size());
+    }
     // Masked whole: a cut JSON text would no longer parse, and its secrets would pass.
     QString text = maskText(QString::fromUtf8(body));
     if (text.size() > maxLoggedBody)

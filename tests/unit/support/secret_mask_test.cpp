@@ -90,4 +90,10 @@ TEST(SecretMaskBody, HugeBodyIsMaskedWholeThenCut) {
     EXPECT_LE(logged.size(), SecretMask::maxLoggedBody + 20);
     EXPECT_TRUE(logged.endsWith(QStringLiteral("…(%1 bytes)").arg(body.size())));
     EXPECT_EQ(SecretMask::maskBody("{\"a\":1}"), QStringLiteral("{\"a\":1}"));
+    // Without a secret only the logged head is decoded; it reads as the body begins.
+    const QByteArray context = "{\"greetingText\":\"" + QString(20000, u'Щ').toUtf8() + "\"}";
+    const QString head = SecretMask::maskBody(context);
+    EXPECT_LE(head.size(), SecretMask::maxLoggedBody + 20);
+    EXPECT_TRUE(head.startsWith(QStringLiteral("{\"greetingText\":\"ЩЩЩ")));
+    EXPECT_TRUE(head.endsWith(QStringLiteral("…(%1 bytes)").arg(context.size())));
 }
