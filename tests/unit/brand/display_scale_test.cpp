@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QWindow>
 
+#include "brand_assets_setup.h"
 #include "brand_test_fixture.h"
 #include "controls/design_bridge.h"
 #include "controls/scale_bridge.h"
@@ -108,7 +109,8 @@ TEST_F(DisplayScaleTest, DesignBridgeFontsColoursAndUpdates) {
     EXPECT_EQ(fonts.size(), 7);
     const QFont big = fonts.value("big").value<QFont>();
     EXPECT_EQ(big.pixelSize(), 200);
-    EXPECT_EQ(big.families(), (QStringList{"Pragmatica", "Inter"}));
+    // The brand's families, the shipped fallback, then colour emoji.
+    EXPECT_EQ(big.families(), (QStringList{"Pragmatica", "Inter", emojiFontFamily()}));
     EXPECT_EQ(big.weight(), QFont::Bold);
     EXPECT_DOUBLE_EQ(big.letterSpacing(), -4.0);
     EXPECT_EQ(big.letterSpacingType(), QFont::AbsoluteSpacing);
@@ -125,7 +127,7 @@ TEST_F(DisplayScaleTest, DesignBridgeFontsColoursAndUpdates) {
     EXPECT_TRUE(bridge.isDark());
     EXPECT_EQ(bridge.colors().toMap().size(), 14);
     EXPECT_EQ(bridge.fonts().toMap().value("title").value<QFont>().families(),
-              (QStringList{"Helsa Display", "Pragmatica", "Inter"}));
+              (QStringList{"Helsa Display", "Pragmatica", "Inter", emojiFontFamily()}));
     EXPECT_GE(changed.count(), 2);
     const int before = changed.count();
     di.get<ToolsEventBus>()->post(EventDesignUpdate{});
