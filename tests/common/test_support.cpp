@@ -50,3 +50,15 @@ QCoro::Task<void> MemorySecretStore::remove(QString key) {
     values.remove(key);
     co_return;
 }
+
+int colourfulPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const int high = std::max({pixel.red(), pixel.green(), pixel.blue()});
+            const int low = std::min({pixel.red(), pixel.green(), pixel.blue()});
+            count += high - low > 90;
+        }
+    return count;
+}

@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QEventLoop>
 #include <QHash>
+#include <QImage>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -51,6 +52,9 @@ T syncWait(QCoro::Task<T> task) {
 
 // Runs the event loop until the condition holds or the time is up; returns the condition.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+// Pixels whose channels differ widely: colour, not greys or a missing glyph's box.
+int colourfulPixels(const QImage& image);
 
 // Resets the registry and installs a logger whose only extra output is returned.
 std::shared_ptr<CapturingOutput> resetRegistryWithCapturingLogger();

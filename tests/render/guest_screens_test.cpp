@@ -366,6 +366,35 @@ TEST_F(GuestScreens, RetryAlertCountsDownRetriesAndClosesOnceTheLinkWorks) {
 }
 
 // Contexts no POS should send: the screen draws on, nothing leaves the window.
+// A loyalty client's name with emoji, over the live link: the emoji draw in colour.
+TEST_F(GuestScreens, ClientNamesDrawTheirEmojiInColour) {
+    startLinked();
+    const auto named = [&](const QString& name) {
+        QJsonObject context = RenderContexts::order(*stand);
+        QJsonObject order = context.value("order").toObject();
+        QJsonObject client = order.value("client").toObject();
+        client.insert("name", name);
+        order.insert("client", client);
+        context.insert("order", order);
+        return context;
+    };
+    const auto nameColour = [&](const QString& shown) {
+        QList<QQuickItem*> found;
+        findText(screen->window()->contentItem(), shown, found);
+        if (found.isEmpty()) return -1;
+        return colourfulPixels(
+            screen->grab().copy(screen->windowRect(found.first()).toAlignedRect()));
+    };
+    ASSERT_TRUE(screen->publish(named(QStringLiteral("Анна"))));
+    const int plain = nameColour(QStringLiteral("Анна"));
+    ASSERT_GE(plain, 0) << where("the client's name is not shown");
+    ASSERT_TRUE(screen->publish(named(QStringLiteral("Анна \u202E💐💐💐\u0007"))));
+    const int withEmoji = nameColour(QStringLiteral("Анна 💐💐💐"));
+    ASSERT_GE(withEmoji, 0) << where("the cleaned name is not shown");
+    GuestScreenHarness::save(screen->grab(), QStringLiteral("client_name_emoji"));
+    EXPECT_GT(withEmoji - plain, 150);
+}
+
 TEST_F(GuestScreens, BadInputKeepsTheScreenDrawing) {
     allowedErrors << "Error transferring"
                   << "Connection refused";

@@ -215,19 +215,6 @@ QImage crop(QQuickWindow* window, const QQuickItem* item) {
     return window->grabWindow().copy(box.toAlignedRect());
 }
 
-// Pixels whose channels differ widely: colour, not greys or a box's outline.
-int colourfulPixels(const QImage& image) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            const int high = std::max({pixel.red(), pixel.green(), pixel.blue()});
-            const int low = std::min({pixel.red(), pixel.green(), pixel.blue()});
-            count += high - low > 90;
-        }
-    return count;
-}
-
 // Hostile but valid texts: emoji draw in colour, control characters draw nothing.
 TEST_F(OrderViews, EmojiDrawInColourAndControlCharactersDrawNothing) {
     design(QStringLiteral("basic"), QStringLiteral("light"));
