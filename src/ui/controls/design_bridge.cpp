@@ -75,8 +75,8 @@ QFont DesignBridge::fontFor(const TextStyle& style, double fontScale) {
     font.setPixelSize(std::max(1, qRound(size)));
     if (const auto weight = style.variation(QStringLiteral("wght")))
         font.setWeight(static_cast<QFont::Weight>(qRound(std::clamp(*weight, 100.0, 900.0))));
-    if (style.letterSpacing)
-        font.setLetterSpacing(QFont::AbsoluteSpacing, *style.letterSpacing * fontScale);
+    // Only the size follows the display; the spacing stays as designed.
+    if (style.letterSpacing) font.setLetterSpacing(QFont::AbsoluteSpacing, *style.letterSpacing);
     return font;
 }
 

@@ -78,10 +78,12 @@ void HomeViewModel::rebuild() {
         _hasClient = order && order->client.has_value();
         _hasPromoBar = !store->getPromotions().isEmpty() ||
                        (order && !order->loyalty.recommendations.isEmpty());
-        logI(QStringLiteral("ScreenParams isWideScreen[") +
-             (_isWideScreen ? QStringLiteral("true") : QStringLiteral("false")) +
-             QStringLiteral("] width[") + sizeText(_viewSize.width()) +
-             QStringLiteral("] height[") + sizeText(_viewSize.height()) + QLatin1Char(']'));
+        // Logged once the view has a size; before its first layout there is none.
+        if (_viewSize.width() > 0 && _viewSize.height() > 0)
+            logI(QStringLiteral("ScreenParams isWideScreen[") +
+                 (_isWideScreen ? QStringLiteral("true") : QStringLiteral("false")) +
+                 QStringLiteral("] width[") + sizeText(_viewSize.width()) +
+                 QStringLiteral("] height[") + sizeText(_viewSize.height()) + QLatin1Char(']'));
         _paymentCardShown = context && (context->isPaymentScreen() || (order && order->isPayed()));
     }
     emit changed();

@@ -112,7 +112,7 @@ TEST_F(DisplayScaleTest, DesignBridgeFontsColoursAndUpdates) {
     // The brand's families, the shipped fallback, then colour emoji.
     EXPECT_EQ(big.families(), (QStringList{"Pragmatica", "Inter", emojiFontFamily()}));
     EXPECT_EQ(big.weight(), QFont::Bold);
-    EXPECT_DOUBLE_EQ(big.letterSpacing(), -4.0);
+    EXPECT_DOUBLE_EQ(big.letterSpacing(), -2.0);  // as designed, whatever the display
     EXPECT_EQ(big.letterSpacingType(), QFont::AbsoluteSpacing);
     EXPECT_DOUBLE_EQ(bridge.lineHeights().toMap().value("big").toDouble(), 0.8);
     const QVariantMap options = bridge.options().toMap();

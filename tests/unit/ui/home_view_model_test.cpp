@@ -105,6 +105,9 @@ TEST_F(HomeViewModelTest, SlideThatFailsInTheViewLeavesTheShowAtOnce) {
 
 TEST_F(HomeViewModelTest, EveryOrderBuildLogsTheScreenParams) {
     HomeViewModel model;
+    // Built before the view has a size: no line with a made-up one.
+    EXPECT_TRUE(log->lines.filter(QStringLiteral("ScreenParams")).isEmpty())
+        << log->lines.join('\n').toStdString();
     model.setViewSize(QSizeF(1920, 1080));
     EXPECT_TRUE(log->lines.join('\n').contains(
         QStringLiteral("ScreenParams isWideScreen[true] width[1920.0] height[1080.0]")));
