@@ -4,10 +4,10 @@
 #include <QTimer>
 #include <memory>
 
+#include "async/shared_outcome.h"
 #include "models/task_models.h"
 
 class ServiceTerminals;
-struct SharedOutcome;
 
 // Proves at intervals that the whole live loop works: a ping task posted to this
 // screen's own terminal must come back over the broker and be completed within 10 s;

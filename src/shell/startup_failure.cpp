@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 
-#include "app_error.h"
+#include "async/unhandled.h"
 #include "config.h"
 #include "crash/crash_reporter.h"
 #include "di/registry.h"
@@ -45,16 +45,6 @@ private:
 
 FailureWindow* shown = nullptr;
 
-QString traceOf(std::exception_ptr error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const AppError& appError) {
-        return appError.trace().text();
-    } catch (...) {
-    }
-    return {};
-}
-
 void writeLog(const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -85,7 +75,7 @@ void show(std::exception_ptr error) {
         if (di.isRegistered<CrashReporter>() && di.isRegistered<Config>()) {
             auto reporter = di.get<CrashReporter>();
             reporter->init(di.get<Config>()->crashReportDsn(), 1.0, 1.0);
-            reporter->captureException(QStringLiteral("StartupError"), text, traceOf(error));
+            reporter->captureException(QStringLiteral("StartupError"), text, errorTrace(error));
         }
     } catch (const std::exception& reportFailure) {
         logE(QStringLiteral("Start-up failure not reported"), reportFailure);

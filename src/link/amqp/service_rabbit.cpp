@@ -37,17 +37,6 @@ QString text(const std::optional<QString>& value) {
 
 }  // namespace
 
-void SharedOutcome::complete(std::exception_ptr error) {
-    if (done.isSet()) return;
-    failure = std::move(error);
-    done.set();
-}
-
-QCoro::Task<void> SharedOutcome::wait() {
-    co_await done.wait();
-    if (failure) std::rethrow_exception(failure);
-}
-
 ServiceRabbit::ServiceRabbit() = default;
 ServiceRabbit::~ServiceRabbit() = default;
 

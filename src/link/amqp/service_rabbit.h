@@ -6,18 +6,8 @@
 #include <optional>
 
 #include "amqp/amqp_service.h"
-#include "async/async_primitives.h"
+#include "async/shared_outcome.h"
 #include "models/task_models.h"
-
-// The outcome of one asynchronous run, shared by every caller that waits for it.
-struct SharedOutcome {
-    AsyncEvent done;
-    std::exception_ptr failure;
-    // The first outcome wins.
-    void complete(std::exception_ptr error = nullptr);
-    // Waits for the outcome and passes a failure on.
-    QCoro::Task<void> wait();
-};
 
 // Receives the live context over the broker and judges every message.
 class ServiceRabbit {

@@ -19,15 +19,18 @@ void reportUnhandledError(const QString& error, const QString& trace) {
     if (reporter()) reporter()(error, trace);
 }
 
-void reportUnhandledError(std::exception_ptr error) {
-    QString trace;
+QString errorTrace(std::exception_ptr error) {
     try {
         if (error) std::rethrow_exception(error);
     } catch (const AppError& appError) {
-        trace = appError.trace().text();
+        return appError.trace().text();
     } catch (...) {
     }
-    reportUnhandledError(errorText(error), trace);
+    return {};
+}
+
+void reportUnhandledError(std::exception_ptr error) {
+    reportUnhandledError(errorText(error), errorTrace(error));
 }
 
 void setUnhandledErrorReporter(UnhandledErrorReporter newReporter) {

@@ -9,6 +9,8 @@
 // (when it has one), and handed to the crash reporter once one is installed.
 void reportUnhandledError(const QString& error, const QString& trace = {});
 void reportUnhandledError(std::exception_ptr error);
+// The stack where the error was made, for the program's own errors; empty otherwise.
+QString errorTrace(std::exception_ptr error);
 using UnhandledErrorReporter = std::function<void(const QString& error, const QString& trace)>;
 void setUnhandledErrorReporter(UnhandledErrorReporter reporter);
 
