@@ -160,10 +160,14 @@ TEST_F(LinkFaults, OverlappingStartsAllGetTheFailure) {
         }
         ++connectsDone;
     };
+    // The stand declares the queue on every connect: take it away once both connects have
+    // been answered, before the listener looks.
+    const auto connects = [&] { return stand->get("/_stand/connects").toArray().size(); };
+    const qsizetype before = connects();
     runDetached(connect());
-    // The stand declares the queue on connect: take it away again before the listener looks.
     ASSERT_TRUE(waitUntil([&] { return logText().contains("Rabbit startListen запрошен"); }));
     runDetached(connect());
+    ASSERT_TRUE(waitUntil([&] { return connects() == before + 2; }));
     stand->post("/_stand/delete-queue", {{"queue", queue()}});
     ASSERT_TRUE(waitUntil([&] { return connectsDone == 2; }, 20000));
     EXPECT_EQ(connectFailures, 2);
