@@ -33,3 +33,14 @@ QString emojiFontFamily() {
     return QStringLiteral("Noto Color Emoji");  // Debian's fonts-noto-color-emoji
 #endif
 }
+
+QStringList designFontFamilies(const QStringList& configuredFamilies) {
+    QStringList families;
+    for (const QString& configured : configuredFamilies)
+        for (const QString& family : brandFontFamilies(configured))
+            if (!families.contains(family)) families << family;
+    // The shipped open font draws whatever the brand's fonts lack, emoji come last.
+    if (!families.contains(fallbackFontFamily())) families << fallbackFontFamily();
+    families << emojiFontFamily();
+    return families;
+}

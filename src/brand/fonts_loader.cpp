@@ -7,11 +7,17 @@
 #include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QtEndian>
 
 #include "app_error.h"
 #include "brand_core.h"
+#include "di/registry.h"
+#include "events/app_events.h"
+#include "events/tools_event_bus.h"
 #include "logging/log.h"
 
 namespace {
@@ -89,7 +95,52 @@ bool hasFontExtension(const QString& fileName) {
            (suffix == QLatin1String("ttf") || suffix == QLatin1String("otf"));
 }
 
+// Configured family -> what its file registered, for everything that builds a font.
+struct BrandFaces {
+    QMutex mutex;
+    QHash<QString, BrandFontFace> byFamily;
+};
+
+BrandFaces& brandFaces() {
+    static BrandFaces faces;
+    return faces;
+}
+
+// The face of a font file as the font database sees it: weight class and italic or
+// oblique from the OS/2 table (the raw font's own reading knows only normal and bold).
+BrandFontFace faceOf(const QByteArray& bytes, const QStringList& families) {
+    BrandFontFace face;
+    face.families = families;
+    const QRawFont raw(bytes, 12);
+    if (!raw.isValid()) return face;
+    face.weight = raw.weight();
+    face.style = raw.style();
+    const QByteArray os2 = raw.fontTable("OS/2");
+    if (os2.size() >= 64) {
+        const quint16 weightClass = qFromBigEndian<quint16>(os2.constData() + 4);
+        if (weightClass >= 100 && weightClass <= 1000) face.weight = weightClass;
+        const quint16 selection = qFromBigEndian<quint16>(os2.constData() + 62);
+        face.style = (selection & 0x1)     ? QFont::StyleItalic
+                     : (selection & 0x200) ? QFont::StyleOblique
+                                           : QFont::StyleNormal;
+    }
+    return face;
+}
+
 }  // namespace
+
+std::optional<BrandFontFace> registeredBrandFont(const QString& configuredFamily) {
+    BrandFaces& faces = brandFaces();
+    const QMutexLocker lock(&faces.mutex);
+    const auto it = faces.byFamily.constFind(configuredFamily);
+    if (it == faces.byFamily.constEnd()) return std::nullopt;
+    return *it;
+}
+
+QStringList brandFontFamilies(const QString& configuredFamily) {
+    if (const auto face = registeredBrandFont(configuredFamily)) return face->families;
+    return {configuredFamily};
+}
 
 FontsLoader::FontsLoader()
     : FontsLoader(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
@@ -257,9 +308,16 @@ bool FontsLoader::_register(const QString& family, const QByteArray& bytes) {
     if (id < 0) return false;
     const QStringList registered = QFontDatabase::applicationFontFamilies(id);
     if (registered.isEmpty()) return false;
-    // The configuration names the file ("Brand-Bold"), the font names itself ("Brand").
-    if (!registered.contains(family, Qt::CaseInsensitive))
-        QFont::insertSubstitution(family, registered.constFirst());
+    // The configuration names the file ("Brand-Bold"), the font names itself ("Brand"):
+    // designed texts ask for the font's own name (brandFontFamilies).
+    const BrandFontFace face = faceOf(bytes, registered);
+    {
+        BrandFaces& faces = brandFaces();
+        const QMutexLocker lock(&faces.mutex);
+        faces.byFamily.insert(family, face);
+    }
+    logI(QStringLiteral("Font family ") + family + QStringLiteral(" draws as ") +
+         listText(registered) + QStringLiteral(" weight ") + QString::number(face.weight));
     return true;
 }
 
@@ -312,6 +370,9 @@ QCoro::Task<FontsLoadResult> FontsLoader::loadFonts(QJsonObject buildConfigJson)
         }
         result.registered << family;
     }
+    // Texts already shown take the brand's fonts.
+    if (!result.registered.isEmpty() && di.isRegistered<ToolsEventBus>())
+        di.get<ToolsEventBus>()->post(EventDesignUpdate{});
     co_return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QFont>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -54,12 +55,29 @@ private:
     QStringList _getLocalFonts() const;
     QStringList _getAllFilesFromDir(const QString& directory) const;
     std::optional<QString> _savePath(const QString& fileName) const;
+    // Registers the file and remembers its face under the configured family.
     static bool _register(const QString& family, const QByteArray& bytes);
 
     QString _documentsDir;
     std::shared_ptr<AssetBundle> _assets;
     QStringList _rejectedDownloads;
 };
+
+// What the file of a configured brand family registered: the families its font calls
+// itself (not the file's name: "Brand-Bold.ttf" holds the font "Brand") and the face it is.
+struct BrandFontFace {
+    QStringList families;
+    int weight = QFont::Normal;
+    QFont::Style style = QFont::StyleNormal;
+};
+
+// The face the file of a configured family registered in this process, if one did.
+std::optional<BrandFontFace> registeredBrandFont(const QString& configuredFamily);
+// The families to ask for to draw a configured family: its file's own families once the
+// file is registered, else the name itself (no file, or a font named as its file). Qt tries
+// a family's substitutes only after every family of a font's list, so a substitution from
+// the configured name would lose to the fallback after it; the real names go in the list.
+QStringList brandFontFamilies(const QString& configuredFamily);
 
 // Registers the open fonts shipped with the program (full Cyrillic) and returns their family,
 // the fallback of every brand family that is missing.

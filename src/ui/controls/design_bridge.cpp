@@ -7,6 +7,7 @@
 
 #include "di/registry.h"
 #include "events/app_events.h"
+#include "fonts_loader.h"
 #include "service_display_scale.h"
 #include "service_tavlen_design.h"
 
@@ -60,21 +61,24 @@ qreal DesignBridge::dividerSize() const {
 
 QFont DesignBridge::fontFor(const TextStyle& style, double fontScale) {
     QFont font;
-    QStringList families;
-    if (style.family) families << *style.family;
-    for (const QString& fallback : style.fallbacks)
-        if (!families.contains(fallback)) families << fallback;
-    // The shipped open font draws whatever the brand's fonts lack, emoji come last.
-    if (!families.contains(fallbackFontFamily())) families << fallbackFontFamily();
-    families << emojiFontFamily();
-    if (!families.isEmpty()) {
-        font.setFamily(families.first());
-        font.setFamilies(families);
-    }
+    QStringList configured;
+    if (style.family) configured << *style.family;
+    configured << style.fallbacks;
+    // The brand's files under their fonts' own names, then the shipped fallback and emoji.
+    const QStringList families = designFontFamilies(configured);
+    font.setFamily(families.first());
+    font.setFamilies(families);
     const double size = style.size.value_or(14.0) * fontScale;
     font.setPixelSize(std::max(1, qRound(size)));
+    // A file of the brand is one face ("Brand-Bold.ttf"): without a weight of its own the
+    // style draws in that face's, not in a sibling file of the same font.
+    const std::optional<BrandFontFace> face =
+        style.family ? registeredBrandFont(*style.family) : std::nullopt;
     if (const auto weight = style.variation(QStringLiteral("wght")))
         font.setWeight(static_cast<QFont::Weight>(qRound(std::clamp(*weight, 100.0, 900.0))));
+    else if (face)
+        font.setWeight(static_cast<QFont::Weight>(std::clamp(face->weight, 100, 900)));
+    if (face) font.setStyle(face->style);
     // Only the size follows the display; the spacing stays as designed.
     if (style.letterSpacing) font.setLetterSpacing(QFont::AbsoluteSpacing, *style.letterSpacing);
     return font;

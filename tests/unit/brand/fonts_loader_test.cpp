@@ -3,14 +3,18 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QJsonArray>
+#include <QRawFont>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include "asset_bundle.h"
+#include "brand_assets_setup.h"
 #include "brand_core.h"
 #include "common/test_support.h"
+#include "controls/design_bridge.h"
 #include "di/registry.h"
 #include "fonts_loader.h"
 
@@ -18,6 +22,53 @@ namespace {
 
 QByteArray shippedFont() {
     return *AssetBundle().load(QStringLiteral("assets/fonts/Inter-Regular.otf"));
+}
+
+// An open font of Debian's fonts-noto-core (scripts/install-deps) whose own family name
+// ("Noto Serif", "Noto Sans") is not its file's name.
+QByteArray notoFont(const char* file) {
+    QFile font(QStringLiteral("/usr/share/fonts/truetype/noto/") + QLatin1String(file));
+    if (!font.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << file << " missing: fonts-noto-core is not installed";
+        return {};
+    }
+    return font.readAll();
+}
+
+// The font a designed text of this configured family draws with (the brand's fallback
+// "Pragmatica" after it, as every design style has).
+QFont designFont(const QString& family, int pixelSize = 48) {
+    TextStyle style;
+    style.family = family;
+    style.fallbacks = {QStringLiteral("Pragmatica")};
+    style.size = pixelSize;
+    return DesignBridge::fontFor(style, 1.0);
+}
+
+// Letters whose widths tell these fonts and their weights apart.
+const QString kSample = QStringLiteral("Шиншилла 111 Imm");
+
+// The width of the sample in the glyphs of this very file.
+qreal fileAdvance(const QByteArray& bytes, int pixelSize = 48) {
+    const QRawFont raw(bytes, pixelSize, QFont::PreferNoHinting);
+    EXPECT_TRUE(raw.isValid());
+    qreal width = 0;
+    const QList<quint32> glyphs = raw.glyphIndexesForString(kSample);
+    for (const QPointF& advance : raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics))
+        width += advance.x();
+    return width;
+}
+
+// The family Qt picked for the Latin and Cyrillic text of the font.
+std::string drawnFamily(const QFont& font) {
+    return QFontInfo(font).family().toStdString();
+}
+
+qreal drawnAdvance(const QFont& font) {
+    QFont unkerned = font;
+    unkerned.setKerning(false);
+    unkerned.setHintingPreference(QFont::PreferNoHinting);
+    return QFontMetricsF(unkerned).horizontalAdvance(kSample);
 }
 
 // Answers GET requests on loopback from a path -> body table; anything else is a 404.
@@ -136,7 +187,9 @@ TEST(BrandFontNames, HostAndPathJoinWithOneSlash) {
 
 TEST_F(BrandFontsTest, DownloadedFontIsSavedAndRegistered) {
     TinyHttpServer http;
-    http.files.insert("/media/fonts/Downloaded-Bold.ttf?v=2", shippedFont());
+    // Its font calls itself "Noto Serif": the configuration knows it by the file's name.
+    const QByteArray served = notoFont("NotoSerif-Bold.ttf");
+    http.files.insert("/media/fonts/Downloaded-Bold.ttf?v=2", served);
     const QJsonObject block{
         {"design_config_basic",
          QJsonObject{{"a", QJsonObject{{"font_family", "Pragmatica"}}},
@@ -160,8 +213,67 @@ TEST_F(BrandFontsTest, DownloadedFontIsSavedAndRegistered) {
     const FontsLoadResult result = syncWait(fonts.loadFonts(configWith({"Downloaded-Bold"}, {})));
     EXPECT_EQ(result.registered, QStringList{"Downloaded-Bold"});
     EXPECT_FALSE(linesAt("Found local file for font family Downloaded-Bold.ttf").isEmpty());
-    // The configuration's name reaches the font that was registered.
-    EXPECT_EQ(QFontInfo(QFont("Downloaded-Bold")).family(), "Inter");
+    // A text designed in the configuration's family draws with the downloaded file, not
+    // with the shipped fallback after it.
+    const QFont font = designFont("Downloaded-Bold");
+    EXPECT_EQ(drawnFamily(font), "Noto Serif");
+    EXPECT_NEAR(drawnAdvance(font), fileAdvance(served), 1.0);
+    EXPECT_GT(std::abs(fileAdvance(served) - fileAdvance(shippedFont())), 20.0);
+}
+
+TEST_F(BrandFontsTest, EachConfiguredFamilyDrawsWithItsOwnFile) {
+    // Two files of one font family under their own names, one file named as its font.
+    const QByteArray bold = notoFont("NotoSerif-Bold.ttf");
+    const QByteArray regular = notoFont("NotoSerif-Regular.ttf");
+    const QByteArray sans = notoFont("NotoSans-Regular.ttf");
+    writeFile(assetsDir.filePath("assets/fonts/Serif-Bold.ttf"), bold);
+    writeFile(documentsDir.filePath("Serif-Regular.ttf"), regular);
+    writeFile(documentsDir.filePath("Serif-Italic.ttf"), notoFont("NotoSerif-Italic.ttf"));
+    writeFile(documentsDir.filePath("Noto Sans.ttf"), sans);
+    writeFile(documentsDir.filePath("Shipped-SemiBold.otf"),
+              *AssetBundle().load(QStringLiteral("assets/fonts/Inter-SemiBold.otf")));
+
+    const FontsLoadResult result =
+        syncWait(loader().loadFonts(configWith({"Serif-Bold", "Serif-Regular", "Serif-Italic"},
+                                               {"Noto Sans", "Absent-Bold", "Shipped-SemiBold"})));
+    EXPECT_EQ(result.registered, (QStringList{"Serif-Bold", "Serif-Regular", "Serif-Italic",
+                                              "Noto Sans", "Shipped-SemiBold"}));
+    EXPECT_EQ(result.skipped, QStringList{"Absent-Bold"});
+    EXPECT_FALSE(linesAt("Font family Serif-Bold draws as [Noto Serif] weight 700").isEmpty());
+
+    // The font's own name first, where the configured one stood.
+    const QFont boldFont = designFont("Serif-Bold");
+    EXPECT_EQ(boldFont.families(),
+              (QStringList{"Noto Serif", "Pragmatica", "Inter", emojiFontFamily()}));
+    EXPECT_EQ(drawnFamily(boldFont), "Noto Serif");
+    EXPECT_EQ(QFontInfo(boldFont).weight(), QFont::Bold);
+    EXPECT_NEAR(drawnAdvance(boldFont), fileAdvance(bold), 1.0);
+    const QFont regularFont = designFont("Serif-Regular");
+    EXPECT_EQ(drawnFamily(regularFont), "Noto Serif");
+    EXPECT_EQ(QFontInfo(regularFont).weight(), QFont::Normal);
+    EXPECT_NEAR(drawnAdvance(regularFont), fileAdvance(regular), 1.0);
+    EXPECT_GT(fileAdvance(bold) - fileAdvance(regular), 10.0);
+    EXPECT_TRUE(QFontInfo(designFont("Serif-Italic")).italic());
+    EXPECT_FALSE(QFontInfo(regularFont).italic());
+    // Weights between normal and bold are the file's too.
+    EXPECT_EQ(designFont("Shipped-SemiBold").weight(), QFont::DemiBold);
+    EXPECT_EQ(QFontInfo(designFont("Shipped-SemiBold")).weight(), QFont::DemiBold);
+    // A weight the style names wins over its file's.
+    TextStyle light;
+    light.family = QStringLiteral("Serif-Bold");
+    light.variations = {{QStringLiteral("wght"), 400}};
+    EXPECT_EQ(DesignBridge::fontFor(light, 1).weight(), QFont::Normal);
+    // The file's own name is the configured one: it draws as before.
+    const QFont sansFont = designFont("Noto Sans");
+    EXPECT_EQ(drawnFamily(sansFont), "Noto Sans");
+    EXPECT_NEAR(drawnAdvance(sansFont), fileAdvance(sans), 1.0);
+    // No file: the shipped fallback draws.
+    const QFont absent = designFont("Absent-Bold");
+    EXPECT_EQ(absent.families(),
+              (QStringList{"Absent-Bold", "Pragmatica", "Inter", emojiFontFamily()}));
+    EXPECT_EQ(drawnFamily(absent), "Inter");
+    EXPECT_NEAR(drawnAdvance(absent), fileAdvance(shippedFont()), 1.0);
+    EXPECT_GT(std::abs(fileAdvance(sans) - fileAdvance(shippedFont())), 20.0);
 }
 
 TEST_F(BrandFontsTest, FailedDownloadNamesTheFont) {
