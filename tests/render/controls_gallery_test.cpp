@@ -233,7 +233,10 @@ TEST_P(ControlsGalleryRender, DrawsEveryControlInThePresetColours) {
     QQuickItem* brand = item("galleryProgressBrand");
     EXPECT_EQ(brand->property("kind").toString().toStdString(), "vector");
     EXPECT_FALSE(brand->findChild<QQuickItem*>("progressGrid")->isVisible());
-    EXPECT_EQ(item("galleryProgressMissing")->property("kind").toString().toStdString(), "none");
+    // A named picture that is not packaged draws nothing at all.
+    QQuickItem* missing = item("galleryProgressMissing");
+    for (const char* part : {"progressGrid", "brandPreloader", "brandPreloaderVector"})
+        EXPECT_FALSE(missing->findChild<QQuickItem*>(part)->isVisible()) << part;
 }
 
 TEST_F(ControlsGallery, ButtonsRunOneActionAtATimeAfterThePressAndIgnoreTapsWhenDisabled) {

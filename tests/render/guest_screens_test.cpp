@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "di/registry.h"
-#include "guest_screen_harness.h"
+#include "guest_screens_fixture.h"
 #include "service_app_context.h"
 
 namespace {
@@ -36,62 +36,6 @@ QStringList decodeQr(const QImage& picture) {
         if (result.isValid()) found << QString::fromStdString(result.text());
     return found;
 }
-
-// The text an item shows: its own or that of the first descendant with one.
-QString shownText(const QQuickItem* item) {
-    if (!item) return {};
-    const QVariant own = item->property("text");
-    if (own.isValid()) return own.toString();
-    for (const QQuickItem* child : item->childItems())
-        if (const QString text = shownText(child); !text.isNull()) return text;
-    return {};
-}
-
-// Items under `root` whose text contains `part`, ignoring case.
-void findText(QQuickItem* root, const QString& part, QList<QQuickItem*>& found) {
-    const QVariant text = root->property("text");
-    if (text.isValid() && text.toString().contains(part, Qt::CaseInsensitive)) found << root;
-    for (QQuickItem* child : root->childItems()) findText(child, part, found);
-}
-
-class GuestScreens : public ::testing::Test {
-protected:
-    void SetUp() override {
-        QTcpSocket probe;
-        probe.connectToHost("127.0.0.1", 5672);
-        if (!probe.waitForConnected(2000))
-            GTEST_FAIL() << "no broker on 127.0.0.1:5672 (scripts/broker start)";
-        stand = std::make_unique<StandProcess>();
-    }
-    void TearDown() override {
-        if (screen) {
-            QStringList errors = screen->unhandledErrors();
-            for (const QString& allowed : allowedErrors)
-                errors.erase(
-                    std::remove_if(errors.begin(), errors.end(),
-                                   [&](const QString& line) { return line.contains(allowed); }),
-                    errors.end());
-            EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-        }
-        screen.reset();
-        stand.reset();
-    }
-
-    // Starts the screen and waits until its bootstrap has linked it to the stand.
-    void startLinked(QSize size = wideSize) {
-        screen = std::make_unique<GuestScreenHarness>(*stand, size);
-        ASSERT_TRUE(screen->waitOperational()) << screen->logText().toStdString();
-    }
-
-    std::string where(const QString& what) const {
-        return what.toStdString() + "\n" + screen->logText().right(3000).toStdString();
-    }
-
-    std::unique_ptr<StandProcess> stand;
-    std::unique_ptr<GuestScreenHarness> screen;
-    // Parts of problem lines a test provokes on purpose.
-    QStringList allowedErrors;
-};
 
 // The next read of the pending subscribe task finds it done with the context.
 void answerSubscribe(StandProcess& stand, const QJsonObject& context) {

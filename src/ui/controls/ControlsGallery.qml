@@ -180,21 +180,20 @@ Rectangle {
             WidgetAppProgressIndicator {
                 objectName: "galleryProgressDefault"
                 anchors.verticalCenter: parent.verticalCenter
-                preloaderUrl: ""
+                kind: "grid"
             }
             WidgetAppProgressIndicator {
                 objectName: "galleryProgressBrand"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 50 * Ui.Scale.f
                 height: 50 * Ui.Scale.f
+                kind: "vector"
                 preloaderUrl: "qrc:/assets/icons/settings.32.svg"
-                preloaderPackaged: true
             }
             WidgetAppProgressIndicator {
                 objectName: "galleryProgressMissing"
                 anchors.verticalCenter: parent.verticalCenter
-                preloaderUrl: "qrc:/assets/images/missing_preloader.png"
-                preloaderPackaged: false
+                kind: "none"
             }
             WidgetAppScaffold {
                 objectName: "galleryScaffold"

@@ -7,20 +7,10 @@ Item {
     id: indicator
     objectName: "widgetAppProgressIndicator"
 
+    // What the effective design asks for: "grid", "raster", "vector" or "none" (a named
+    // picture that is not packaged draws nothing).
+    property string kind: Assets.preloaderKind
     property string preloaderUrl: Assets.preloaderUrl
-    property bool preloaderPackaged: preloaderUrl !== ""
-                                     && Assets.exists(preloaderUrl.replace(/^qrc:\/*/, ""))
-
-    // "grid", "raster", "vector" or "none" (a named picture that is not packaged).
-    readonly property string kind: {
-        const url = preloaderUrl.toLowerCase()
-        const raster = url.endsWith(".png") || url.endsWith(".jpg")
-        if (url === "" || !(raster || url.endsWith(".svg")))
-            return "grid"
-        if (!preloaderPackaged)
-            return "none"
-        return raster ? "raster" : "vector"
-    }
     readonly property real mark: 12 * Ui.Scale.f
     readonly property real gap: 6 * Ui.Scale.f
 

@@ -7,13 +7,7 @@ Item {
     id: stub
 
     // The brand's picture from the packaged assets, "" when the design names none.
-    readonly property string designedSource: {
-        const value = String(Design.options.dish_placeholder || "");
-        if (value === "")
-            return "";
-        const path = "assets/images/" + value.substring(value.lastIndexOf("/") + 1);
-        return Assets.exists(path) ? "qrc:/" + path : "";
-    }
+    readonly property string designedSource: Assets.dishPlaceholderUrl
 
     implicitWidth: 120
     implicitHeight: designedSource !== "" ? implicitWidth : picture.implicitHeight

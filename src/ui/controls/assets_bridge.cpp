@@ -3,6 +3,7 @@
 #include "di/registry.h"
 #include "events/app_events.h"
 #include "service_assets.h"
+#include "service_tavlen_design.h"
 
 AssetsBridge::AssetsBridge(QObject* parent) : QObject(parent) {
     if (di.isRegistered<ToolsEventBus>())
@@ -24,10 +25,49 @@ bool AssetsBridge::exists(const QString& pathOrName) const {
     return di.isRegistered<ServiceAssets>() && di.get<ServiceAssets>()->isAssetExists(pathOrName);
 }
 
-QString AssetsBridge::preloaderUrl() const {
-    if (!di.isRegistered<ServiceAssets>()) return {};
-    const auto path = di.get<ServiceAssets>()->preloaderAsset();
-    return path ? QStringLiteral("qrc:/") + *path : QString();
+QString AssetsBridge::imageAssetPath(const QString& designValue) {
+    const QString file = designValue.section(QLatin1Char('/'), -1);
+    return file.isEmpty() ? QString() : QStringLiteral("assets/images/") + file;
+}
+
+QString AssetsBridge::packagedImageUrl(const QString& designValue) const {
+    const QString path = imageAssetPath(designValue);
+    return !path.isEmpty() && exists(path) ? QStringLiteral("qrc:/") + path : QString();
+}
+
+PreloaderPicture AssetsBridge::preloaderPicture(const QString& designValue,
+                                                const std::function<bool(const QString&)>& exists) {
+    const QString path = imageAssetPath(designValue);
+    const QString lower = path.toLower();
+    const bool raster =
+        lower.endsWith(QLatin1String(".png")) || lower.endsWith(QLatin1String(".jpg"));
+    const bool vector = lower.endsWith(QLatin1String(".svg"));
+    if (!raster && !vector) return {QStringLiteral("grid"), {}};
+    if (!exists(path)) return {QStringLiteral("none"), {}};
+    return {raster ? QStringLiteral("raster") : QStringLiteral("vector"),
+            QStringLiteral("qrc:/") + path};
+}
+
+PreloaderPicture AssetsBridge::preloaderPicture() const {
+    return preloaderPicture(currentDesignConfig().getPreloaderFile().value_or(QString()),
+                            [this](const QString& path) { return exists(path); });
+}
+
+QString AssetsBridge::profilePlaceholderUrl() const {
+    const DesignConfig& design = currentDesignConfig();
+    const auto named = [](const std::optional<QString>& value) {
+        return value && !value->isEmpty();
+    };
+    if (!named(design.avatarPlaceholderFemale) && !named(design.avatarPlaceholderMale) &&
+        !named(design.avatarPlaceholderNeutral))
+        return {};
+    // The neutral picture, else the packaged male one.
+    const QString neutral = design.avatarPlaceholderNeutral.value_or(QString());
+    return packagedImageUrl(neutral.isEmpty() ? QStringLiteral("profile_male.svg") : neutral);
+}
+
+QString AssetsBridge::dishPlaceholderUrl() const {
+    return packagedImageUrl(currentDesignConfig().dishPlaceholder.value_or(QString()));
 }
 
 QString AssetsBridge::designedAsset() const {

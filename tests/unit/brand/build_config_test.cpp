@@ -3,7 +3,7 @@
 
 #include "brand_core.h"
 #include "brand_test_fixture.h"
-#include "tiny_http_server.h"
+#include "common/tiny_http_server.h"
 
 namespace {
 

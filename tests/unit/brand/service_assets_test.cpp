@@ -111,7 +111,46 @@ TEST_F(BrandAssetsTest, BrokenNamedListIsLoggedAndInitGoesOn) {
     EXPECT_EQ(capture->lines.filter("[E]").filter("Failed load assets").size(), 1);
     EXPECT_EQ(assets->preloaderAsset(), "assets/images/loader.json");
     EXPECT_TRUE(assets->isAssetExists("assets/images/loader.json"));
-    EXPECT_EQ(AssetsBridge().preloaderUrl(), "qrc:/assets/images/loader.json");
+    // Not a picture the indicator can draw: the default grid.
+    EXPECT_EQ(AssetsBridge().preloaderKind(), "grid");
+}
+
+// A named picture that is not packaged draws nothing; an ending the indicator cannot draw
+// gives the default grid.
+TEST(PreloaderPicture, FollowsTheNamedFileAndWhetherItIsPackaged) {
+    const auto packaged = [](const QString& path) {
+        return path == "assets/images/spin.PNG" || path == "assets/images/spin.svg";
+    };
+    const struct {
+        const char* file;
+        PreloaderPicture expected;
+    } cases[] = {
+        {"", {"grid", ""}},
+        {"/media/spin.PNG", {"raster", "qrc:/assets/images/spin.PNG"}},
+        {"spin.svg", {"vector", "qrc:/assets/images/spin.svg"}},
+        {"/media/missing.png", {"none", ""}},
+        {"/media/missing.svg", {"none", ""}},
+        {"/media/spin.gif", {"grid", ""}},
+        {"/media/folder/", {"grid", ""}},
+    };
+    for (const auto& c : cases) {
+        const PreloaderPicture picture = AssetsBridge::preloaderPicture(c.file, packaged);
+        EXPECT_EQ(picture, c.expected) << c.file << " gave " << picture.kind.toStdString();
+    }
+}
+
+// The indicator reads the design in effect, not the one captured at start.
+TEST_F(BrandAssetsTest, PreloaderFollowsTheEffectiveDesign) {
+    writeAsset("assets/build_assets.json", "{}");
+    writeAsset("assets/images/spin.png", "png");
+    setDesign(QJsonObject{{"preloader_file", "/media/spin.png"}});
+    auto assets = started();
+    EXPECT_EQ(AssetsBridge().preloaderPicture(),
+              (PreloaderPicture{"raster", "qrc:/assets/images/spin.png"}));
+    setDesign(QJsonObject{{"preloader_file", "/media/other.png"}});
+    EXPECT_EQ(AssetsBridge().preloaderKind(), "none");
+    setDesign({});
+    EXPECT_EQ(AssetsBridge().preloaderKind(), "grid");
 }
 
 TEST_F(BrandAssetsTest, NoPreloaderWithoutDesignValue) {
@@ -120,6 +159,7 @@ TEST_F(BrandAssetsTest, NoPreloaderWithoutDesignValue) {
     EXPECT_FALSE(assets->preloaderAsset());
     EXPECT_TRUE(lines().filter("assets/images/").isEmpty());
     EXPECT_EQ(AssetsBridge().preloaderUrl(), "");
+    EXPECT_EQ(AssetsBridge().preloaderKind(), "grid");
 }
 
 TEST_F(BrandAssetsTest, PromoPlaceholderFollowsPreset) {

@@ -19,10 +19,12 @@ public:
             }
         });
     }
-    static QByteArray ok(const QByteArray& body, int status = 200, const char* reason = "OK") {
+    static QByteArray ok(const QByteArray& body, int status = 200, const char* reason = "OK",
+                         const QByteArray& contentType = "application/json") {
         return "HTTP/1.1 " + QByteArray::number(status) + " " + reason +
-               "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-               QByteArray::number(body.size()) + "\r\n\r\n" + body;
+               "\r\nContent-Type: " + contentType +
+               "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) +
+               "\r\n\r\n" + body;
     }
     QString url(const QString& path = {}) const {
         return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()) + path;

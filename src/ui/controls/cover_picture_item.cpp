@@ -1,0 +1,227 @@
+#include "cover_picture_item.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFutureWatcher>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "remote_images.h"
+
+namespace {
+
+// "qrc:/x", ":/x" and "file:///x" name a file the program can read itself.
+QString localPath(const QUrl& url) {
+    if (url.scheme() == QLatin1String("qrc")) return QLatin1Char(':') + url.path();
+    if (url.isLocalFile()) return url.toLocalFile();
+    return {};
+}
+
+}  // namespace
+
+CoverPictureItem::CoverPictureItem(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents);
+}
+
+CoverPictureItem::~CoverPictureItem() {
+    cancelDownload();
+}
+
+void CoverPictureItem::setSource(const QUrl& source) {
+    if (source == _source) return;
+    _source = source;
+    emit sourceChanged();
+    if (isComponentComplete()) load();
+}
+
+void CoverPictureItem::setEllipse(bool ellipse) {
+    if (ellipse == _ellipse) return;
+    _ellipse = ellipse;
+    _dirty = true;
+    update();
+    emit shapeChanged();
+}
+
+void CoverPictureItem::setRadius(qreal radius) {
+    if (qFuzzyCompare(radius, _radius)) return;
+    _radius = radius;
+    _dirty = true;
+    update();
+    emit shapeChanged();
+}
+
+void CoverPictureItem::componentComplete() {
+    QQuickItem::componentComplete();
+    load();
+}
+
+void CoverPictureItem::setStatus(Status status) {
+    if (status == _status) return;
+    _status = status;
+    emit statusChanged();
+}
+
+void CoverPictureItem::cancelDownload() {
+    if (!_reply) return;
+    _reply->disconnect(this);
+    _reply->abort();
+    _reply->deleteLater();
+    _reply = nullptr;
+}
+
+void CoverPictureItem::load() {
+    ++_generation;
+    cancelDownload();
+    _image = QImage();
+    _dirty = true;
+    update();
+    if (_source.isEmpty()) {
+        setStatus(Null);
+        return;
+    }
+    setStatus(Loading);
+    if (isRemoteImageUrl(_source)) {
+        loadRemote();
+        return;
+    }
+    const QString path = localPath(_source);
+    if (path.isEmpty()) {
+        setStatus(Error);
+        return;
+    }
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    const quint64 generation = _generation;
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        finish(generation, watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? decode(file.readAll()) : QImage();
+    }));
+}
+
+void CoverPictureItem::loadRemote() {
+    QQmlEngine* engine = qmlEngine(this);
+    QNetworkAccessManager* manager = engine ? engine->networkAccessManager() : nullptr;
+    if (!manager) {
+        setStatus(Error);
+        return;
+    }
+    QNetworkRequest request(_source);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    _reply = manager->get(request);
+    QNetworkReply* reply = _reply;
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
+        if (received > maximumDownloadBytes) reply->abort();
+    });
+    const quint64 generation = _generation;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
+        reply->deleteLater();
+        if (reply != _reply) return;
+        _reply = nullptr;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
+            finish(generation, QImage());
+            return;
+        }
+        decodeLater(reply->readAll());
+    });
+}
+
+void CoverPictureItem::decodeLater(QByteArray bytes) {
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    const quint64 generation = _generation;
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        finish(generation, watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([bytes = std::move(bytes)] { return decode(bytes); }));
+}
+
+void CoverPictureItem::finish(quint64 generation, const QImage& image) {
+    if (generation != _generation) return;
+    _image = image;
+    _dirty = true;
+    update();
+    setStatus(image.isNull() ? Error : Ready);
+}
+
+QImage CoverPictureItem::decode(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > maximumSide || size.height() > maximumSide))
+        reader.setScaledSize(size.scaled(maximumSide, maximumSide, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull()) return {};
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QRectF CoverPictureItem::coverSourceRect(QSizeF imageSize, QSizeF boxSize) {
+    if (imageSize.isEmpty() || boxSize.isEmpty()) return {};
+    const qreal scale =
+        std::max(boxSize.width() / imageSize.width(), boxSize.height() / imageSize.height());
+    const QSizeF part = boxSize / scale;
+    return {
+        QPointF((imageSize.width() - part.width()) / 2, (imageSize.height() - part.height()) / 2),
+        part};
+}
+
+void CoverPictureItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() == oldGeometry.size()) return;
+    _dirty = true;
+    update();
+}
+
+QImage CoverPictureItem::render(const QSize& pixelSize) const {
+    QImage canvas(pixelSize, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const QRectF box(QPointF(0, 0), QSizeF(pixelSize));
+    const qreal ratio = pixelSize.width() / std::max<qreal>(width(), 1);
+    QPainterPath shape;
+    if (_ellipse)
+        shape.addEllipse(box);
+    else
+        shape.addRoundedRect(box, _radius * ratio, _radius * ratio);
+    painter.setClipPath(shape);
+    painter.drawImage(box, _image, coverSourceRect(_image.size(), box.size()));
+    return canvas;
+}
+
+QSGNode* CoverPictureItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
+    auto* node = static_cast<QSGImageNode*>(oldNode);
+    const qreal ratio = window()->effectiveDevicePixelRatio();
+    const QSize pixelSize = (QSizeF(width(), height()) * ratio).toSize();
+    if (_image.isNull() || pixelSize.isEmpty()) {
+        delete node;
+        return nullptr;
+    }
+    if (!node) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+        _dirty = true;
+    }
+    if (_dirty) {
+        // The node owns its texture and deletes the one it replaces.
+        node->setTexture(window()->createTextureFromImage(render(pixelSize)));
+        _dirty = false;
+    }
+    node->setRect(boundingRect());
+    return node;
+}

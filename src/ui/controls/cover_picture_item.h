@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QImage>
+#include <QPointer>
+#include <QQuickItem>
+#include <QUrl>
+
+class QNetworkReply;
+
+// A picture scaled to cover its whole box (the overflow cut evenly), in a rectangle with
+// rounded corners or an ellipse. Remote pictures load through the QML engine's network
+// manager, so they share its disk cache; packaged and local files load from disk. Decoded
+// off the event loop and drawn on the CPU into a texture, so it shows with every scene
+// graph back end.
+class CoverPictureItem : public QQuickItem {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(CoverPicture)
+    Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(bool ellipse READ ellipse WRITE setEllipse NOTIFY shapeChanged)
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY shapeChanged)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+
+public:
+    enum Status { Null, Loading, Ready, Error };
+    Q_ENUM(Status)
+
+    explicit CoverPictureItem(QQuickItem* parent = nullptr);
+    ~CoverPictureItem() override;
+
+    QUrl source() const { return _source; }
+    void setSource(const QUrl& source);
+    bool ellipse() const { return _ellipse; }
+    void setEllipse(bool ellipse);
+    qreal radius() const { return _radius; }
+    void setRadius(qreal radius);
+    Status status() const { return _status; }
+
+    // Larger pictures are decoded at most this wide or tall.
+    static constexpr int maximumSide = 2048;
+    static constexpr qint64 maximumDownloadBytes = 32 * 1024 * 1024;
+
+    // The part of a picture of `imageSize` that covers a box of `boxSize`: the largest
+    // centred rectangle of the box's proportions.
+    static QRectF coverSourceRect(QSizeF imageSize, QSizeF boxSize);
+    // Decodes a picture, reduced to `maximumSide`; a null image when it is not one.
+    static QImage decode(const QByteArray& bytes);
+
+signals:
+    void sourceChanged();
+    void shapeChanged();
+    void statusChanged();
+
+protected:
+    void componentComplete() override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
+
+private:
+    void load();
+    void loadRemote();
+    void decodeLater(QByteArray bytes);
+    void finish(quint64 generation, const QImage& image);
+    void setStatus(Status status);
+    void cancelDownload();
+    QImage render(const QSize& pixelSize) const;
+
+    QUrl _source;
+    bool _ellipse = false;
+    qreal _radius = 0;
+    Status _status = Null;
+    QImage _image;
+    bool _dirty = true;
+    // Each load has its own number: a result for an earlier source is dropped.
+    quint64 _generation = 0;
+    QPointer<QNetworkReply> _reply;
+};
