@@ -306,3 +306,42 @@ TEST_F(OrderViews, HugeOrderStaysReadableAndScrollsToItsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text style's height is a multiple of its font size: wrapped lines sit that far apart,
+// in every preset (not a multiple of the font's own, looser line height).
+TEST_F(OrderViews, WrappedNamesKeepTheDesignedLineHeight) {
+    const QString name = QStringLiteral("Очень длинное название блюда ").repeated(6);
+    QJsonObject context = orderContext();
+    QJsonObject order = context.value("order").toObject();
+    order.insert("orderItems", QJsonArray{QJsonObject{
+                                   {"primary", QJsonObject{{"name", name},
+                                                           {"quantity", 1},
+                                                           {"price", 590},
+                                                           {"cost", 590}}}}});
+    context.insert("order", order);
+    setContext(context);
+    ASSERT_TRUE(open());
+    for (const char* preset : {"basic", "classic", "modern"}) {
+        design(QString::fromLatin1(preset), QStringLiteral("light"));
+        QTest::qWait(50);
+        QQuickItem* text = nullptr;
+        for (QQuickItem* item : findAll("orderLineName"))
+            if (item->isVisible()) text = item;
+        ASSERT_NE(text, nullptr) << preset;
+        const int lines = text->property("lineCount").toInt();
+        ASSERT_GE(lines, 3) << preset;
+        const QFont font = text->property("font").value<QFont>();
+        double designed = 0;
+        for (const auto& [key, style] : activeDesignValues().textStyles)
+            if (key == QLatin1String("small_2")) designed = style.height.value_or(0);
+        ASSERT_GT(designed, 0) << preset;
+        EXPECT_NEAR(text->property("contentHeight").toReal() / lines,
+                    designed * font.pixelSize(), 0.6)
+            << preset;
+    }
+    save(QStringLiteral("order_wrapped_name"));
+}
+
+}  // namespace

@@ -75,8 +75,9 @@ Item {
                     visible: button.title !== ""
                     text: Design.upperCase ? button.title.toUpperCase() : button.title
                     color: button.textColor
-                    font: (Design.fonts[button.styleKey] ?? Design.fonts.small)
-                    lineHeight: Design.lineHeights[button.styleKey] ?? 1
+                    font: Design.fonts[button.styleKey]
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Design.lineHeights[button.styleKey]
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     elide: Text.ElideRight

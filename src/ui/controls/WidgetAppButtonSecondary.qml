@@ -47,8 +47,9 @@ Item {
                 height: parent.height - 2
                 text: Design.upperCase ? button.title.toUpperCase() : button.title
                 color: button.textColor
-                font: (Design.fonts[button.styleKey] ?? Design.fonts.small)
-                lineHeight: Design.lineHeights[button.styleKey] ?? 1
+                font: Design.fonts[button.styleKey]
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Design.lineHeights[button.styleKey]
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight

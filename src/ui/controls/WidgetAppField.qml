@@ -43,8 +43,9 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignRight
             text: field.label
-            font: (Design.fonts[field.labelStyleKey] ?? Design.fonts.small)
-            lineHeight: Design.lineHeights[field.labelStyleKey] ?? 1
+            font: Design.fonts[field.labelStyleKey]
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Design.lineHeights[field.labelStyleKey]
             color: field.error ? Design.colors.error
                  : Design.isBasic ? Design.colors.general_v2
                  : Design.isClassic ? Design.colors.secondary : Design.colors.basic_1

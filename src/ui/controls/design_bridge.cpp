@@ -3,11 +3,14 @@
 #include "brand_assets_setup.h"
 
 #include <QColor>
+#include <QFontMetricsF>
+#include <QSet>
 #include <algorithm>
 
 #include "di/registry.h"
 #include "events/app_events.h"
 #include "fonts_loader.h"
+#include "logging/log.h"
 #include "service_display_scale.h"
 #include "service_tavlen_design.h"
 
@@ -84,6 +87,49 @@ QFont DesignBridge::fontFor(const TextStyle& style, double fontScale) {
     return font;
 }
 
+qreal DesignBridge::lineHeightFor(const TextStyle& style, const QFont& font) {
+    // A designed height is a multiple of the font size, not of the font's own line height.
+    if (style.height) return *style.height * font.pixelSize();
+    return QFontMetricsF(font).height();
+}
+
+// Every key some preset knows, and the empty key views ask with while their model is not
+// set yet, has a defined value: a key the active preset lacks is logged once and draws
+// with the preset's text colour and "small" style.
+void DesignBridge::addFallbacks(const ActiveDesignValues& values, double fontScale) {
+    QColor textColor = Qt::black;
+    TextStyle textStyle;
+    for (const auto& [key, argb] : values.colors)
+        if (key == QLatin1String("basic_3")) textColor = QColor::fromRgba(argb);
+    for (const auto& [key, style] : values.textStyles)
+        if (key == QLatin1String("small")) textStyle = style;
+    const QFont font = fontFor(textStyle, fontScale);
+    const qreal lineHeight = lineHeightFor(textStyle, font);
+    static QSet<QString> reported;
+    const auto report = [&](const QString& key) {
+        if (key.isEmpty() || reported.contains(preset() + key)) return;
+        reported.insert(preset() + key);
+        logE(QStringLiteral("Design key [%1] is missing in preset [%2]").arg(key, preset()));
+    };
+    QStringList colorKeys{QString()};
+    QStringList styleKeys{QString()};
+    for (const DesignPreset each : {DesignPreset::basic, DesignPreset::classic, DesignPreset::modern}) {
+        colorKeys << designBlockSchema(each).colorKeys;
+        styleKeys << designBlockSchema(each).styleKeys;
+    }
+    for (const QString& key : colorKeys) {
+        if (_colors.contains(key)) continue;
+        if (!key.isEmpty()) report(key);
+        _colors.insert(key, key.isEmpty() ? QColor(Qt::transparent) : textColor);
+    }
+    for (const QString& key : styleKeys) {
+        if (_fonts.contains(key)) continue;
+        if (!key.isEmpty()) report(key);
+        _fonts.insert(key, font);
+        _lineHeights.insert(key, lineHeight);
+    }
+}
+
 void DesignBridge::refresh() {
     const double fontScale = _scale ? _scale->f() : 1.0;
     const ActiveDesignValues values = activeDesignValues();
@@ -92,9 +138,11 @@ void DesignBridge::refresh() {
     _fonts.clear();
     _lineHeights.clear();
     for (const auto& [key, style] : values.textStyles) {
-        _fonts.insert(key, fontFor(style, fontScale));
-        _lineHeights.insert(key, style.height.value_or(1.0));
+        const QFont font = fontFor(style, fontScale);
+        _fonts.insert(key, font);
+        _lineHeights.insert(key, lineHeightFor(style, font));
     }
+    addFallbacks(values, fontScale);
     const DesignConfig& config = currentDesignConfig();
     _options.clear();
     if (config.buttonBorderRadius)

@@ -9,6 +9,7 @@
 #include "design_values.h"
 
 class EventBusSubscriber;
+struct ActiveDesignValues;
 class ServiceDisplayScale;
 
 // The effective design for QML: preset tests, colours, scaled fonts and brand options.
@@ -44,17 +45,20 @@ public:
     qreal dividerSize() const;
     QVariant colors() const { return _colors; }
     QVariant fonts() const { return _fonts; }
+    // Distance between baselines in pixels, for Text.FixedHeight.
     QVariant lineHeights() const { return _lineHeights; }
     QVariant options() const { return _options; }
 
     // The font a text style draws with at the given font factor.
     static QFont fontFor(const TextStyle& style, double fontScale);
+    static qreal lineHeightFor(const TextStyle& style, const QFont& font);
 
 signals:
     void changed();
 
 private:
     void refresh();
+    void addFallbacks(const ActiveDesignValues& values, double fontScale);
 
     QVariantMap _colors;
     QVariantMap _fonts;

@@ -15,7 +15,7 @@ Rectangle {
     implicitHeight: greeting.anonymousVisible ? 208 * Ui.Scale.h : 0
     height: implicitHeight
     radius: 10
-    color: (Design.colors[greeting.cardColorKey] ?? "transparent")
+    color: Design.colors[greeting.cardColorKey]
     clip: true
 
     GreetingViewModel {
@@ -49,7 +49,8 @@ Rectangle {
                     width: parent.width
                     visible: text !== ""
                     text: greeting.anonymousGreeting
-                    font: (Design.fonts[greeting.messageStyleKey] ?? Design.fonts.small)
+                    font: Design.fonts[greeting.messageStyleKey]
+                    lineHeightMode: Text.FixedHeight
                     lineHeight: Design.lineHeights[greeting.messageStyleKey]
                     color: Design.colors[greeting.messageColorKey] || Design.colors.basic_3
                     horizontalAlignment: Text.AlignHCenter
@@ -76,7 +77,7 @@ Rectangle {
                             for (const word of String(span.text).split(/\s+/))
                                 longest = Math.max(longest, spanMetrics.advanceWidth(word));
                         }
-                        const lineHeight = spanMetrics.height * (Design.lineHeights[greeting.spanStyleKey] || 1);
+                        const lineHeight = Design.lineHeights[greeting.spanStyleKey] || spanMetrics.height;
                         let scale = Math.min(1, width / Math.max(longest, 1));
                         while (scale > 0.5 && Math.ceil(total * scale / width) * lineHeight * scale > room)
                             scale -= 0.05;
@@ -90,7 +91,7 @@ Rectangle {
 
                     FontMetrics {
                         id: spanMetrics
-                        font: (Design.fonts[greeting.spanStyleKey] ?? Design.fonts.small)
+                        font: Design.fonts[greeting.spanStyleKey]
                     }
 
                     Flow {
@@ -125,7 +126,8 @@ Rectangle {
 
                                 width: Math.min(naturalWidth, spans.room)
                                 text: modelData.text
-                                font: (Design.fonts[greeting.spanStyleKey] ?? Design.fonts.small)
+                                font: Design.fonts[greeting.spanStyleKey]
+                                lineHeightMode: Text.FixedHeight
                                 lineHeight: Design.lineHeights[greeting.spanStyleKey]
                                 color: Design.colors[modelData.colorKey] || Design.colors.basic_3
                                 wrapMode: Text.Wrap

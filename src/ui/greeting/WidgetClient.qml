@@ -14,7 +14,7 @@ Rectangle {
     implicitHeight: greeting.hasClient ? (greeting.tall ? 208 : 100) * Ui.Scale.h : 0
     height: implicitHeight
     radius: 10
-    color: (Design.colors[greeting.cardColorKey] ?? "transparent")
+    color: Design.colors[greeting.cardColorKey]
     clip: true
 
     GreetingViewModel {
@@ -66,6 +66,7 @@ Rectangle {
                     Layout.topMargin: 3 * Ui.Scale.h
                     text: Texts.revision, Texts.text(greeting.greetingTextKey)
                     font: Design.fonts.small
+                    lineHeightMode: Text.FixedHeight
                     lineHeight: Design.lineHeights.small
                     color: card.textColor
                     elide: Text.ElideRight
@@ -81,6 +82,7 @@ Rectangle {
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: Math.round(Design.fonts.name.pixelSize * 0.6)
                     font: Design.fonts.name
+                    lineHeightMode: Text.FixedHeight
                     lineHeight: Design.lineHeights.name
                     color: card.textColor
                     elide: Text.ElideRight
@@ -109,6 +111,7 @@ Rectangle {
                     Layout.topMargin: 3 * Ui.Scale.h
                     text: Texts.revision, Texts.text(greeting.pointsTitleKey)
                     font: Design.fonts.small
+                    lineHeightMode: Text.FixedHeight
                     lineHeight: Design.lineHeights.small
                     color: card.textColor
                     horizontalAlignment: Text.AlignHCenter
@@ -124,6 +127,7 @@ Rectangle {
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: Math.round(Design.fonts.name.pixelSize * 0.6)
                     font: Design.fonts.name
+                    lineHeightMode: Text.FixedHeight
                     lineHeight: Design.lineHeights.name
                     color: card.textColor
                     horizontalAlignment: Text.AlignHCenter
@@ -146,7 +150,8 @@ Rectangle {
             Layout.fillHeight: true
             Layout.topMargin: 20 * Ui.Scale.h
             text: greeting.messageTextKey !== "" ? (Texts.revision, Texts.caps(greeting.messageTextKey)) : greeting.message
-            font: (Design.fonts[greeting.messageStyleKey] ?? Design.fonts.small)
+            font: Design.fonts[greeting.messageStyleKey]
+            lineHeightMode: Text.FixedHeight
             lineHeight: Design.lineHeights[greeting.messageStyleKey]
             color: Design.colors[greeting.messageColorKey] || Design.colors.basic_3
             horizontalAlignment: Text.AlignHCenter

@@ -20,14 +20,14 @@ Item {
         dark: Design.isDark
     }
 
-    readonly property color textColor: (Design.colors[viewModel.textColorKey] ?? "transparent")
+    readonly property color textColor: Design.colors[viewModel.textColorKey]
     readonly property font messageFont: {
-        const font = (Design.fonts[viewModel.messageStyleKey] ?? Design.fonts.small)
+        const font = Design.fonts[viewModel.messageStyleKey]
         if (Design.isBasic)
             font.weight = Font.Medium
         return font
     }
-    readonly property real messageLineHeight: Design.lineHeights[viewModel.messageStyleKey] ?? 1
+    readonly property real messageLineHeight: Design.lineHeights[viewModel.messageStyleKey]
     readonly property real padding: 30 * Ui.Scale.f
     // The card never runs off the screen, whatever the texts.
     readonly property real cardMaxWidth: Math.max(0, width - 2 * 20 * Ui.Scale.w)
@@ -37,7 +37,7 @@ Item {
         objectName: "paymentScrim"
         anchors.fill: parent
         color: {
-            const base = (Design.colors[viewModel.scrimColorKey] ?? Qt.rgba(0, 0, 0, 1))
+            const base = Design.colors[viewModel.scrimColorKey]
             return Qt.rgba(base.r, base.g, base.b, viewModel.scrimAlpha / 255)
         }
     }
@@ -51,7 +51,7 @@ Item {
         height: Math.min(dialog.height, content.height + 2 * dialog.padding)
         radius: 20
         clip: true
-        color: (Design.colors[viewModel.cardColorKey] ?? "transparent")
+        color: Design.colors[viewModel.cardColorKey]
 
         Column {
             id: content
@@ -82,12 +82,13 @@ Item {
                 text: Texts.revision >= 0 ? Texts.caps(viewModel.titleTextKey) : ""
                 textFormat: Text.PlainText
                 font: {
-                    const font = (Design.fonts[viewModel.titleStyleKey] ?? Design.fonts.small)
+                    const font = Design.fonts[viewModel.titleStyleKey]
                     if (Design.isModern)
                         font.weight = Font.ExtraBold
                     return font
                 }
-                lineHeight: Design.isBasic ? 1 : Design.lineHeights[viewModel.titleStyleKey] ?? 1
+                lineHeightMode: Design.isBasic ? Text.ProportionalHeight : Text.FixedHeight
+                lineHeight: Design.isBasic ? 1 : Design.lineHeights[viewModel.titleStyleKey]
                 color: dialog.textColor
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -120,6 +121,7 @@ Item {
                               : ""
                         textFormat: Text.PlainText
                         font: dialog.messageFont
+                        lineHeightMode: Text.FixedHeight
                         lineHeight: dialog.messageLineHeight
                         color: dialog.textColor
                         horizontalAlignment: Text.AlignHCenter
@@ -143,7 +145,7 @@ Item {
                             font.weight: dialog.messageFont.weight
                             font.pixelSize: dialog.messageFont.pixelSize * viewModel.pointsSizeFactor
                             lineHeight: 1.1
-                            color: (Design.colors[viewModel.pointsColorKey] ?? "transparent")
+                            color: Design.colors[viewModel.pointsColorKey]
                         }
 
                         Text {
@@ -151,6 +153,7 @@ Item {
                             text: " " + viewModel.pointsWord
                             textFormat: Text.PlainText
                             font: dialog.messageFont
+                            lineHeightMode: Text.FixedHeight
                             lineHeight: dialog.messageLineHeight
                             color: dialog.textColor
                         }
@@ -173,7 +176,7 @@ Item {
                     visible: viewModel.paid
                     source: "assets/icons/promo_done.svg"
                     iconWidth: 50 * Ui.Scale.f
-                    color: (Design.colors[viewModel.iconColorKey] ?? "transparent")
+                    color: Design.colors[viewModel.iconColorKey]
                 }
 
                 WidgetAppProgressIndicator {

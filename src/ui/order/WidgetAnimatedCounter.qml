@@ -25,8 +25,9 @@ FigureText {
         }
     }
 
-    font: (Design.fonts[styleKey] ?? Design.fonts.small)
-    lineHeight: Design.lineHeights[styleKey] ?? 1
+    font: Design.fonts[styleKey]
+    lineHeightMode: Text.FixedHeight
+    lineHeight: Design.lineHeights[styleKey]
     text: counter.shown === counter.value && counter.exactText !== ""
           ? counter.prefix + counter.exactText + counter.suffix
           : Formats.counterText(counter.shown, counter.decimals, counter.prefix, counter.suffix)

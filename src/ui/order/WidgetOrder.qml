@@ -50,7 +50,7 @@ Item {
         anchors.right: parent.right
         anchors.top: parent.top
         height: 80 * Ui.Scale.h + pane.topInset
-        color: (Design.colors[viewModel.titleBackgroundKey] ?? "transparent")
+        color: Design.colors[viewModel.titleBackgroundKey]
 
         RowLayout {
             anchors.left: parent.left
@@ -66,9 +66,10 @@ Item {
                 Layout.fillWidth: true
                 text: pane.caps(viewModel.titleTextKey) + viewModel.titleSuffix
                 textFormat: Text.PlainText
-                font: (Design.fonts[viewModel.titleStyleKey] ?? Design.fonts.small)
-                lineHeight: Design.lineHeights[viewModel.titleStyleKey] ?? 1
-                color: (Design.colors[viewModel.titleColorKey] ?? "transparent")
+                font: Design.fonts[viewModel.titleStyleKey]
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Design.lineHeights[viewModel.titleStyleKey]
+                color: Design.colors[viewModel.titleColorKey]
                 // A large title style shrinks a little before the number is cut.
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: Math.round(font.pixelSize * 0.6)
@@ -153,16 +154,17 @@ Item {
             PromoBox {
                 id: promotions
                 objectName: "orderPromotions"
-                background: (Design.colors[viewModel.promotionsBackgroundKey] ?? "transparent")
-                textColor: (Design.colors[viewModel.promotionsTextColorKey] ?? "transparent")
+                background: Design.colors[viewModel.promotionsBackgroundKey]
+                textColor: Design.colors[viewModel.promotionsTextColorKey]
                 title: pane.caps(viewModel.promotionsTitleKey)
                 titleStyleKey: viewModel.boxTitleStyleKey
 
                 Text {
                     text: viewModel.promotionsApplied
                     textFormat: Text.PlainText
-                    font: (Design.fonts[viewModel.boxFigureStyleKey] ?? Design.fonts.small)
-                    lineHeight: Design.lineHeights[viewModel.boxFigureStyleKey] ?? 1
+                    font: Design.fonts[viewModel.boxFigureStyleKey]
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Design.lineHeights[viewModel.boxFigureStyleKey]
                     color: promotions.textColor
                 }
             }
@@ -171,7 +173,7 @@ Item {
                 id: bonuses
                 objectName: "orderBonuses"
                 visible: viewModel.bonusesVisible
-                background: (Design.colors[viewModel.bonusesBackgroundKey] ?? "transparent")
+                background: Design.colors[viewModel.bonusesBackgroundKey]
                 textColor: Design.options[viewModel.bonusesTextColorOption]
                            ?? Design.colors[viewModel.bonusesTextColorKey]
                 title: pane.caps(viewModel.bonusesTitleKey)
@@ -243,8 +245,9 @@ Item {
             anchors.topMargin: box.padH
             text: box.title
             textFormat: Text.PlainText
-            font: (Design.fonts[box.titleStyleKey] ?? Design.fonts.small)
-            lineHeight: Design.lineHeights[box.titleStyleKey] ?? 1
+            font: Design.fonts[box.titleStyleKey]
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Design.lineHeights[box.titleStyleKey]
             color: box.textColor
             wrapMode: Text.Wrap
             maximumLineCount: 2

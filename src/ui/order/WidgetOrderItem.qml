@@ -32,7 +32,7 @@ Column {
 
     TextMetrics {
         id: widestPrice
-        font: (Design.fonts[line.lines.figureStyleKey] ?? Design.fonts.small)
+        font: Design.fonts[line.lines.figureStyleKey]
         text: line.lines.widestPriceText
     }
 
@@ -45,27 +45,29 @@ Column {
     component ItemText: Text {
         property OrderLinesModel lines
         textFormat: Text.PlainText
-        font: (Design.fonts[lines ? lines.nameStyleKey : ""] ?? Design.fonts.small)
-        lineHeight: Design.lineHeights[lines ? lines.nameStyleKey : ""] ?? 1
-        color: Design.colors[lines ? lines.textColorKey : ""] ?? "transparent"
+        font: Design.fonts[lines ? lines.nameStyleKey : ""]
+        lineHeightMode: Text.FixedHeight
+        lineHeight: Design.lineHeights[lines ? lines.nameStyleKey : ""]
+        color: Design.colors[lines ? lines.textColorKey : ""]
         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
         elide: Text.ElideRight
     }
 
     component Quantity: FigureText {
         property OrderLinesModel lines
-        font: (Design.fonts[lines ? lines.figureStyleKey : ""] ?? Design.fonts.small)
-        lineHeight: Design.lineHeights[lines ? lines.figureStyleKey : ""] ?? 1
-        color: Design.colors[lines ? lines.textColorKey : ""] ?? "transparent"
+        font: Design.fonts[lines ? lines.figureStyleKey : ""]
+        lineHeightMode: Text.FixedHeight
+        lineHeight: Design.lineHeights[lines ? lines.figureStyleKey : ""]
+        color: Design.colors[lines ? lines.textColorKey : ""]
     }
 
     component PriceCell: WidgetOrderPrice {
         property OrderLinesModel lines
         objectName: "orderPrice"
         tail: lines ? lines.currencyText : ""
-        tailColor: Design.colors[lines ? lines.textColorKey : ""] ?? "transparent"
-        font: (Design.fonts[lines ? lines.figureStyleKey : ""] ?? Design.fonts.small)
-        lineHeight: Design.lineHeights[lines ? lines.figureStyleKey : ""] ?? 1
+        tailColor: Design.colors[lines ? lines.textColorKey : ""]
+        font: Design.fonts[lines ? lines.figureStyleKey : ""]
+        lineHeight: Design.lineHeights[lines ? lines.figureStyleKey : ""]
     }
 
     component ProductRow: Column {
@@ -90,6 +92,7 @@ Column {
 
             ItemText {
                 id: productName
+                objectName: "orderLineName"
                 anchors.left: parent.left
                 anchors.right: product.nameOnly ? parent.right : quantity.left
                 anchors.rightMargin: product.nameOnly ? 0 : 10 * Ui.Scale.w
@@ -115,8 +118,7 @@ Column {
                 visible: !product.nameOnly
                 lines: product.lines
                 text: product.priceText
-                color: (Design.colors[product.lines ? product.lines.textColorKey : ""] ?? "transparent")
-                       ?? "transparent"
+                color: Design.colors[product.lines ? product.lines.textColorKey : ""]
             }
         }
     }
@@ -159,7 +161,7 @@ Column {
             visible: modifier.entry.hasPrice ?? false
             lines: modifier.lines
             text: modifier.entry.priceText ?? ""
-            color: Design.colors[modifier.entry.priceColorKey ?? ""] ?? "transparent"
+            color: Design.colors[modifier.entry.priceColorKey ?? ""]
         }
     }
 
@@ -186,11 +188,11 @@ Column {
                 text: Texts.revision >= 0 && block.lines ? Texts.text(block.lines.modifiersTitleKey)
                                                          : ""
                 textFormat: Text.PlainText
-                font: (Design.fonts[block.lines ? block.lines.modifiersTitleStyleKey : ""] ?? Design.fonts.small)
+                font: Design.fonts[block.lines ? block.lines.modifiersTitleStyleKey : ""]
+                lineHeightMode: Text.FixedHeight
                 lineHeight: Design.lineHeights[block.lines ? block.lines.modifiersTitleStyleKey
-                                                           : ""] ?? 1
-                color: (Design.colors[block.lines ? block.lines.modifiersTitleColorKey : ""] ?? "transparent")
-                       ?? "transparent"
+                                                           : ""]
+                color: Design.colors[block.lines ? block.lines.modifiersTitleColorKey : ""]
                 elide: Text.ElideRight
             }
 
@@ -199,8 +201,7 @@ Column {
                 anchors.leftMargin: 30 * Ui.Scale.h
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                color: (Design.colors[block.lines ? block.lines.modifiersDividerColorKey : ""] ?? "transparent")
-                       ?? "transparent"
+                color: Design.colors[block.lines ? block.lines.modifiersDividerColorKey : ""]
                 thickness: block.lines ? block.lines.modifiersDividerThickness : 0
             }
         }

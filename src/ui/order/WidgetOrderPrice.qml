@@ -11,7 +11,8 @@ Item {
     property color color
     property color tailColor: color
     property font font
-    property real lineHeight: 1
+    // Pixels between baselines.
+    required property real lineHeight
     property real minWidth: 0
     property real maxWidth: Infinity
 
@@ -26,6 +27,7 @@ Item {
         text: price.tail
         textFormat: Text.PlainText
         font: price.font
+        lineHeightMode: Text.FixedHeight
         lineHeight: price.lineHeight
         color: price.tailColor
     }
@@ -37,6 +39,7 @@ Item {
         maxWidth: Math.max(0, price.width - currency.width)
         text: price.text
         font: price.font
+        lineHeightMode: Text.FixedHeight
         lineHeight: price.lineHeight
         color: price.color
     }

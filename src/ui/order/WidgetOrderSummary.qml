@@ -9,10 +9,10 @@ Column {
 
     required property OrderSummaryModel model
 
-    readonly property color labelColor: (Design.colors[model.labelColorKey] ?? "transparent")
-    readonly property font labelFont: (Design.fonts[model.labelStyleKey] ?? Design.fonts.small)
-    readonly property real labelLineHeight: Design.lineHeights[model.labelStyleKey] ?? 1
-    readonly property color dividerColor: (Design.colors[model.dividerColorKey] ?? "transparent")
+    readonly property color labelColor: Design.colors[model.labelColorKey]
+    readonly property font labelFont: Design.fonts[model.labelStyleKey]
+    readonly property real labelLineHeight: Design.lineHeights[model.labelStyleKey]
+    readonly property color dividerColor: Design.colors[model.dividerColorKey]
 
     // A label on the left, a figure on the right; a long figure wraps, a long label elides.
     component SummaryRow: Item {
@@ -36,8 +36,9 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             text: Texts.revision >= 0 ? Texts.caps(row.labelKey) : ""
             textFormat: Text.PlainText
-            font: (Design.fonts[row.labelStyleKey] ?? Design.fonts.small)
-            lineHeight: Design.lineHeights[row.labelStyleKey] ?? 1
+            font: Design.fonts[row.labelStyleKey]
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Design.lineHeights[row.labelStyleKey]
             color: row.labelColor
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -74,7 +75,7 @@ Column {
             WidgetOrderPrice {
                 text: summary.model.amountText
                 tail: summary.model.currencyText
-                color: (Design.colors[summary.model.amountColorKey] ?? "transparent")
+                color: Design.colors[summary.model.amountColorKey]
                 tailColor: summary.labelColor
                 font: summary.labelFont
                 lineHeight: summary.labelLineHeight
@@ -102,7 +103,7 @@ Column {
                     decimals: summary.model.discountDecimals
                     prefix: summary.model.discountPrefix
                     exactText: summary.model.discountText
-                    color: (Design.colors[summary.model.discountColorKey] ?? "transparent")
+                    color: Design.colors[summary.model.discountColorKey]
                 }
 
                 Text {
@@ -110,8 +111,9 @@ Column {
                     text: summary.model.currencyText
                     textFormat: Text.PlainText
                     font: summary.labelFont
+                    lineHeightMode: Text.FixedHeight
                     lineHeight: summary.labelLineHeight
-                    color: (Design.colors[summary.model.discountCurrencyColorKey] ?? "transparent")
+                    color: Design.colors[summary.model.discountCurrencyColorKey]
                 }
             }
         }
@@ -131,8 +133,9 @@ Column {
                 maxWidth: pointsRow.figureMaxWidth
                 text: summary.model.pointsText
                 font: summary.labelFont
+                lineHeightMode: Text.FixedHeight
                 lineHeight: summary.labelLineHeight
-                color: (Design.colors[summary.model.pointsColorKey] ?? "transparent")
+                color: Design.colors[summary.model.pointsColorKey]
             }
         }
     }
@@ -156,7 +159,7 @@ Column {
             decimals: summary.model.totalDecimals
             suffix: summary.model.currencyText
             exactText: summary.model.totalText
-            color: (Design.colors[summary.model.totalColorKey] ?? "transparent")
+            color: Design.colors[summary.model.totalColorKey]
         }
     }
 }

@@ -62,6 +62,7 @@ Item {
             rightPadding: 32
             text: alert.model ? Texts.capsText(alert.model.title) : ""
             font: Design.fonts.medium
+            lineHeightMode: Text.FixedHeight
             lineHeight: Design.lineHeights.medium
             color: alert.textColor
             horizontalAlignment: Text.AlignHCenter

@@ -103,10 +103,16 @@ TEST_F(DisplayScaleTest, DesignBridgeFontsColoursAndUpdates) {
     EXPECT_TRUE(bridge.isBasic() && bridge.isLight() && bridge.upperCase());
     EXPECT_EQ(bridge.dividerSize(), 1.0);
     const QVariantMap colors = bridge.colors().toMap();
-    EXPECT_EQ(colors.size(), 17);
+    // Every key some preset knows is answered; one the active preset lacks draws in its text
+    // colour and is logged once.
+    for (const DesignPreset preset : {DesignPreset::basic, DesignPreset::classic, DesignPreset::modern})
+        for (const QString& key : designBlockSchema(preset).colorKeys)
+            EXPECT_TRUE(colors.value(key).value<QColor>().isValid()) << key.toStdString();
+    EXPECT_EQ(colors.value("tertiary").value<QColor>(), colors.value("basic_3").value<QColor>());
+    EXPECT_EQ(colors.value("").value<QColor>(), QColor(Qt::transparent));
     EXPECT_EQ(colors.value("general").value<QColor>(), QColor(0x01, 0x02, 0x03));
     const QVariantMap fonts = bridge.fonts().toMap();
-    EXPECT_EQ(fonts.size(), 7);
+    EXPECT_EQ(fonts.value("title").value<QFont>(), fonts.value("small").value<QFont>());
     const QFont big = fonts.value("big").value<QFont>();
     EXPECT_EQ(big.pixelSize(), 200);
     // The brand's families, the shipped fallback, then colour emoji.
@@ -114,7 +120,8 @@ TEST_F(DisplayScaleTest, DesignBridgeFontsColoursAndUpdates) {
     EXPECT_EQ(big.weight(), QFont::Bold);
     EXPECT_DOUBLE_EQ(big.letterSpacing(), -2.0);  // as designed, whatever the display
     EXPECT_EQ(big.letterSpacingType(), QFont::AbsoluteSpacing);
-    EXPECT_DOUBLE_EQ(bridge.lineHeights().toMap().value("big").toDouble(), 0.8);
+    // Height 0.8 at 200 px: 160 px between baselines.
+    EXPECT_DOUBLE_EQ(bridge.lineHeights().toMap().value("big").toDouble(), 160.0);
     const QVariantMap options = bridge.options().toMap();
     EXPECT_EQ(options.value("button_border_radius").toDouble(), 10);
     EXPECT_EQ(options.value("preloader_tone").value<QColor>(), QColor(0x10, 0x20, 0x30, 0x80));
@@ -122,10 +129,10 @@ TEST_F(DisplayScaleTest, DesignBridgeFontsColoursAndUpdates) {
 
     di.get<ServiceDisplayScale>()->init(QSizeF(1024, 768), 1);
     EXPECT_EQ(bridge.fonts().toMap().value("big").value<QFont>().pixelSize(), 100);
+    EXPECT_DOUBLE_EQ(bridge.lineHeights().toMap().value("big").toDouble(), 80.0);
     design()->setDesignConfigType(QStringLiteral("classic"));
     EXPECT_EQ(bridge.preset(), "classic");
     EXPECT_TRUE(bridge.isDark());
-    EXPECT_EQ(bridge.colors().toMap().size(), 14);
     EXPECT_EQ(bridge.fonts().toMap().value("title").value<QFont>().families(),
               (QStringList{"Helsa Display", "Pragmatica", "Inter", emojiFontFamily()}));
     EXPECT_GE(changed.count(), 2);
