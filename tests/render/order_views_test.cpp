@@ -315,11 +315,11 @@ TEST_F(OrderViews, WrappedNamesKeepTheDesignedLineHeight) {
     const QString name = QStringLiteral("Очень длинное название блюда ").repeated(6);
     QJsonObject context = orderContext();
     QJsonObject order = context.value("order").toObject();
-    order.insert("orderItems", QJsonArray{QJsonObject{
-                                   {"primary", QJsonObject{{"name", name},
-                                                           {"quantity", 1},
-                                                           {"price", 590},
-                                                           {"cost", 590}}}}});
+    order.insert(
+        "orderItems",
+        QJsonArray{QJsonObject{
+            {"primary",
+             QJsonObject{{"name", name}, {"quantity", 1}, {"price", 590}, {"cost", 590}}}}});
     context.insert("order", order);
     setContext(context);
     ASSERT_TRUE(open());
@@ -337,11 +337,106 @@ TEST_F(OrderViews, WrappedNamesKeepTheDesignedLineHeight) {
         for (const auto& [key, style] : activeDesignValues().textStyles)
             if (key == QLatin1String("small_2")) designed = style.height.value_or(0);
         ASSERT_GT(designed, 0) << preset;
-        EXPECT_NEAR(text->property("contentHeight").toReal() / lines,
-                    designed * font.pixelSize(), 0.6)
+        EXPECT_NEAR(text->property("contentHeight").toReal() / lines, designed * font.pixelSize(),
+                    0.6)
             << preset;
     }
     save(QStringLiteral("order_wrapped_name"));
+}
+
+}  // namespace
+
+namespace {
+
+// A context that adds a line glides the list to its end in about 100 ms, through frames in
+// between, once per context: no second scroll runs when nothing new came.
+TEST_F(OrderViews, NewLinesGlideIntoViewOncePerContext) {
+    design(QStringLiteral("basic"), QStringLiteral("light"));
+    QJsonObject context = orderContext();
+    QJsonObject order = context.value("order").toObject();
+    QJsonArray items;
+    const auto line = [](int i) {
+        return QJsonObject{{"primary", QJsonObject{{"name", QStringLiteral("Позиция %1").arg(i)},
+                                                   {"quantity", 1},
+                                                   {"price", 100},
+                                                   {"cost", 100}}}};
+    };
+    for (int i = 0; i < 40; ++i) items.append(line(i));
+    order.insert("orderItems", items);
+    context.insert("order", order);
+    setContext(context);
+    ASSERT_TRUE(open());
+    QQuickItem* list = find("orderLines");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return list->property("atYEnd").toBool(); }));
+    QObject* glide = list->findChild<QObject*>(QStringLiteral("orderLinesGlide"));
+    ASSERT_NE(glide, nullptr);
+    QTest::qWait(300);
+
+    items.append(line(40));
+    order.insert("orderItems", items);
+    context.insert("order", order);
+    const qreal before = list->property("contentY").toReal();
+    QList<qreal> positions{before};
+    qint64 lastMove = 0;
+    int starts = 0;
+    bool wasRunning = false;
+    QElapsedTimer clock;
+    clock.start();
+    setContext(context);
+    while (clock.elapsed() < 700) {
+        const qreal now = list->property("contentY").toReal();
+        if (positions.last() != now) {
+            positions << now;
+            lastMove = clock.elapsed();
+        }
+        const bool running = glide->property("running").toBool();
+        if (running && !wasRunning) ++starts;
+        wasRunning = running;
+        QTest::qWait(2);
+    }
+    EXPECT_TRUE(list->property("atYEnd").toBool());
+    EXPECT_GT(positions.last(), before);
+    // Frames in between, not a jump.
+    EXPECT_GE(positions.size(), 4) << "positions seen: " << positions.size() - 1;
+    EXPECT_LE(lastMove, 350);
+    EXPECT_EQ(starts, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Prices that are wide in drawing though short in characters keep to one line in the shared
+// column, in every preset.
+TEST_F(OrderViews, WidePricesStayOnOneLine) {
+    QJsonObject context = orderContext();
+    QJsonObject order = context.value("order").toObject();
+    order.insert(
+        "orderItems",
+        QJsonArray{
+            QJsonObject{
+                {"primary", QJsonObject{{"name", "Чай"}, {"quantity", 1}, {"cost", "99999.99"}}}},
+            QJsonObject{
+                {"primary", QJsonObject{{"name", "Торт"}, {"quantity", 1}, {"cost", 5}}},
+                {"modifiers", QJsonArray{QJsonObject{
+                                  {"name", "Крем"}, {"quantity", 1}, {"cost", "1111.11"}}}}}});
+    context.insert("order", order);
+    setContext(context);
+    ASSERT_TRUE(open());
+    for (const char* preset : {"basic", "classic", "modern"}) {
+        design(QString::fromLatin1(preset), QStringLiteral("light"));
+        QTest::qWait(50);
+        int checked = 0;
+        for (QQuickItem* amount : findAll("priceAmount")) {
+            if (!amount->isVisible() || amount->property("text").toString().isEmpty()) continue;
+            EXPECT_EQ(amount->property("lineCount").toInt(), 1)
+                << preset << ": " << amount->property("text").toString().toStdString();
+            ++checked;
+        }
+        EXPECT_GE(checked, 3) << preset;
+        save(QStringLiteral("order_wide_prices_%1").arg(QLatin1String(preset)));
+    }
 }
 
 }  // namespace

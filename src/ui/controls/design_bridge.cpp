@@ -113,7 +113,8 @@ void DesignBridge::addFallbacks(const ActiveDesignValues& values, double fontSca
     };
     QStringList colorKeys{QString()};
     QStringList styleKeys{QString()};
-    for (const DesignPreset each : {DesignPreset::basic, DesignPreset::classic, DesignPreset::modern}) {
+    for (const DesignPreset each :
+         {DesignPreset::basic, DesignPreset::classic, DesignPreset::modern}) {
         colorKeys << designBlockSchema(each).colorKeys;
         styleKeys << designBlockSchema(each).styleKeys;
     }

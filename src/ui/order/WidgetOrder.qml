@@ -31,7 +31,7 @@ Item {
     Timer {
         id: scrollLater
         interval: 0
-        onTriggered: lineList.scrollToEnd()
+        onTriggered: lineList.glideToEnd()
     }
 
     OrderViewModel {
@@ -39,7 +39,8 @@ Item {
         preset: Design.preset
         dark: Design.isDark
         upperCase: Design.upperCase
-        // New lines come into view at the bottom once the list has laid them out.
+        priceFont: Design.fonts[lines.figureStyleKey]
+        // New lines glide into view at the bottom once the list has laid them out.
         onContextApplied: scrollLater.restart()
     }
 
@@ -121,14 +122,36 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             model: viewModel.lines
 
-            function scrollToEnd() {
+            // Where the list's end lies, measured by the list itself, then a short glide
+            // there from where the guest looks now: once per context.
+            function glideToEnd() {
                 forceLayout()
+                const from = contentY
+                positionViewAtEnd()
+                const to = contentY
+                if (Math.abs(to - from) < 0.5)
+                    return
+                contentY = from
+                glide.to = to
+                glide.restart()
+            }
+
+            // A new size shows the end at once.
+            onHeightChanged: {
+                glide.stop()
                 positionViewAtEnd()
             }
 
-            onHeightChanged: scrollLater.restart()
-            // Rows measured after the jump change the estimate: the guest always sees the end.
-            onContentHeightChanged: scrollLater.restart()
+            NumberAnimation {
+                id: glide
+                objectName: "orderLinesGlide"
+                target: lineList
+                property: "contentY"
+                duration: 100
+                easing.type: Easing.InBounce
+                // Rows measured on the way may move the end a little.
+                onFinished: lineList.positionViewAtEnd()
+            }
 
             delegate: WidgetOrderItem {
                 width: ListView.view.width

@@ -22,18 +22,12 @@ Column {
     required property OrderLinesModel lines
     // Every price cell of the list is as wide as the widest price, 70 w at least.
     readonly property real priceWidth: Math.max(70 * Ui.Scale.w,
-                                                Math.ceil(widestPrice.advanceWidth) + 2)
+                                                Math.ceil(line.lines.priceColumnWidth) + 2)
 
     // A field of one half of a two-product line; empty while the row is being replaced.
     function part(index: int, key: string): var {
         const product = line.products[index]
         return product ? product[key] : (key === "modifiers" ? [] : "")
-    }
-
-    TextMetrics {
-        id: widestPrice
-        font: Design.fonts[line.lines.figureStyleKey]
-        text: line.lines.widestPriceText
     }
 
     // The inline components read the lines model and singletons only; what they draw

@@ -34,6 +34,7 @@ Item {
 
     FigureText {
         id: amount
+        objectName: "priceAmount"
         anchors.right: currency.left
         anchors.top: parent.top
         maxWidth: Math.max(0, price.width - currency.width)

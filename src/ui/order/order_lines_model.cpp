@@ -1,5 +1,7 @@
 #include "order_lines_model.h"
 
+#include <QFontMetricsF>
+
 #include <QRegularExpression>
 
 #include "tools_mapper_decimal.h"
@@ -198,12 +200,38 @@ void OrderLinesModel::updatePriceTexts() {
         }
     }
     QString widest;
-    for (const QString& text : texts)
-        if (text.size() > widest.size()) widest = text;
-    if (texts == _priceTexts && widest == _widestPriceText) return;
+    qreal widestWidth = 0;
+    const QFontMetricsF metrics(_priceFont);
+    for (const QString& text : texts) {
+        auto width = _priceWidths.constFind(text);
+        if (width == _priceWidths.constEnd())
+            width = _priceWidths.insert(text, metrics.horizontalAdvance(text));
+        if (widest.isEmpty() || *width > widestWidth) {
+            widest = text;
+            widestWidth = *width;
+        }
+    }
+    // Texts of earlier orders are not kept for the whole run.
+    if (_priceWidths.size() > 4 * std::max<qsizetype>(texts.size(), 64)) {
+        QHash<QString, qreal> kept;
+        for (const QString& text : texts) kept.insert(text, _priceWidths.value(text));
+        _priceWidths.swap(kept);
+    }
+    if (texts == _priceTexts && widest == _widestPriceText &&
+        qFuzzyCompare(widestWidth + 1, _priceColumnWidth + 1))
+        return;
     _priceTexts = texts;
     _widestPriceText = widest;
+    _priceColumnWidth = widestWidth;
     emit priceTextsChanged();
+}
+
+void OrderLinesModel::setPriceFont(const QFont& font) {
+    if (font == _priceFont) return;
+    _priceFont = font;
+    _priceWidths.clear();
+    _priceTexts.clear();
+    updatePriceTexts();
 }
 
 QString OrderLinesModel::currencyText() const {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QFont>
+#include <QHash>
 #include <QList>
 #include <QQmlEngine>
 #include <QStringList>
@@ -17,7 +19,8 @@
 // simple line the line's and the product's own), products (two-product lines: list of
 // {name, quantityText, priceText, modifiers}), hasModifiers, isFirst, isLast, dividerAfter.
 // Every price cell is followed by `currencyText`; all price cells share a column as wide
-// as the widest of `priceTexts` (`widestPriceText` is the longest, 70 w at least).
+// as the widest of `priceTexts` drawn in `priceFont` (`priceColumnWidth`, measured; the
+// view keeps it 70 w at least).
 class OrderLinesModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -25,6 +28,8 @@ class OrderLinesModel : public QAbstractListModel {
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
     Q_PROPERTY(QString currencyText READ currencyText NOTIFY presentationChanged)
     Q_PROPERTY(QString widestPriceText READ widestPriceText NOTIFY priceTextsChanged)
+    Q_PROPERTY(QFont priceFont READ priceFont WRITE setPriceFont NOTIFY priceTextsChanged)
+    Q_PROPERTY(qreal priceColumnWidth READ priceColumnWidth NOTIFY priceTextsChanged)
     Q_PROPERTY(QStringList priceTexts READ priceTexts NOTIFY priceTextsChanged)
     // Style and colour keys, per preset, resolved in QML through Design.fonts / Design.colors.
     Q_PROPERTY(QString nameStyleKey READ nameStyleKey CONSTANT)
@@ -75,6 +80,9 @@ public:
     const Row& row(int index) const { return _rows.at(index); }
     QString currencyText() const;
     QString widestPriceText() const { return _widestPriceText; }
+    QFont priceFont() const { return _priceFont; }
+    void setPriceFont(const QFont& font);
+    qreal priceColumnWidth() const { return _priceColumnWidth; }
     QStringList priceTexts() const { return _priceTexts; }
     QString nameStyleKey() const { return QStringLiteral("small_2"); }
     QString textColorKey() const;
@@ -107,5 +115,9 @@ private:
     bool _upperCase = false;
     QString _currencySign;
     QString _widestPriceText;
+    QFont _priceFont;
+    qreal _priceColumnWidth = 0;
+    // Drawn widths in `_priceFont`: a context measures only the prices it brings new.
+    mutable QHash<QString, qreal> _priceWidths;
     QStringList _priceTexts;
 };

@@ -37,6 +37,16 @@ void OrderViewModel::setUpperCase(bool upperCase) {
     emit presentationChanged();
 }
 
+QFont OrderViewModel::priceFont() const {
+    return _lines->priceFont();
+}
+
+void OrderViewModel::setPriceFont(const QFont& font) {
+    if (font == _lines->priceFont()) return;
+    _lines->setPriceFont(font);
+    emit presentationChanged();
+}
+
 void OrderViewModel::setCurrencySign(const QString& sign) {
     if (sign == _currencySign) return;
     _currencySign = sign;

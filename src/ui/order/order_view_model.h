@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QObject>
 #include <QQmlEngine>
 #include <memory>
@@ -21,6 +22,8 @@ class OrderViewModel : public QObject {
     Q_PROPERTY(QString preset READ preset WRITE setPreset NOTIFY presentationChanged)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY presentationChanged)
     Q_PROPERTY(bool upperCase READ upperCase WRITE setUpperCase NOTIFY presentationChanged)
+    // The font prices are drawn with: the shared price column is measured in it.
+    Q_PROPERTY(QFont priceFont READ priceFont WRITE setPriceFont NOTIFY presentationChanged)
     Q_PROPERTY(
         QString currencySign READ currencySign WRITE setCurrencySign NOTIFY presentationChanged)
 
@@ -63,6 +66,8 @@ public:
     void setDark(bool dark);
     bool upperCase() const { return _upperCase; }
     void setUpperCase(bool upperCase);
+    QFont priceFont() const;
+    void setPriceFont(const QFont& font);
     QString currencySign() const { return _currencySign; }
     void setCurrencySign(const QString& sign);
 

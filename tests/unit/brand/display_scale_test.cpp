@@ -105,7 +105,8 @@ TEST_F(DisplayScaleTest, DesignBridgeFontsColoursAndUpdates) {
     const QVariantMap colors = bridge.colors().toMap();
     // Every key some preset knows is answered; one the active preset lacks draws in its text
     // colour and is logged once.
-    for (const DesignPreset preset : {DesignPreset::basic, DesignPreset::classic, DesignPreset::modern})
+    for (const DesignPreset preset :
+         {DesignPreset::basic, DesignPreset::classic, DesignPreset::modern})
         for (const QString& key : designBlockSchema(preset).colorKeys)
             EXPECT_TRUE(colors.value(key).value<QColor>().isValid()) << key.toStdString();
     EXPECT_EQ(colors.value("tertiary").value<QColor>(), colors.value("basic_3").value<QColor>());

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 
+#include "brand_assets_setup.h"
 #include "common/test_support.h"
 #include "di/registry.h"
 #include "events/app_events.h"
@@ -132,6 +134,36 @@ TEST_F(OrderViewModelTest, ModifierPricesFollowQuantityAndCost) {
     EXPECT_EQ(modifiers[2].toMap()["priceColorKey"], QStringLiteral("tertiary"));
     EXPECT_EQ(model->lines()->widestPriceText(), nb("+ 1␣234.50 ₽"));
     EXPECT_FALSE(model->lines()->priceTexts().contains(QStringLiteral("9 ₽")));
+}
+
+// The shared price column is as wide as the widest price drawn, not the longest text:
+// "99 999.99 ₽" draws wider than "+ 1 111.11 ₽" although it has fewer characters.
+TEST_F(OrderViewModelTest, PriceColumnIsMeasuredInTheDrawnFont) {
+    setContext(R"({"order":{"orderItems":[
+        {"primary":{"name":"Tea","quantity":1,"cost":"99999.99"}},
+        {"primary":{"name":"Cake","quantity":1,"cost":5},
+         "modifiers":[{"name":"Cream","quantity":1,"cost":"1111.11"}]}]}})");
+    OrderViewModel* model = makeModel(&owner);
+    OrderLinesModel* lines = model->lines();
+    QFont font(fallbackFontFamily());
+    font.setPixelSize(28);
+    font.setWeight(QFont::DemiBold);
+    lines->setPriceFont(font);
+    const QFontMetricsF metrics(font);
+    const QString wide = nb("99␣999.99 ₽");
+    const QString longer = nb("+ 1␣111.11 ₽");
+    ASSERT_TRUE(lines->priceTexts().contains(wide) && lines->priceTexts().contains(longer));
+    ASSERT_GT(longer.size(), wide.size());
+    ASSERT_GT(metrics.horizontalAdvance(wide), metrics.horizontalAdvance(longer));
+    EXPECT_EQ(lines->widestPriceText(), wide);
+    EXPECT_DOUBLE_EQ(lines->priceColumnWidth(), metrics.horizontalAdvance(wide));
+
+    // A bigger font widens the column at once.
+    QSignalSpy changed(lines, &OrderLinesModel::priceTextsChanged);
+    font.setPixelSize(56);
+    lines->setPriceFont(font);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_DOUBLE_EQ(lines->priceColumnWidth(), QFontMetricsF(font).horizontalAdvance(wide));
 }
 
 TEST_F(OrderViewModelTest, NewContextsTouchOnlyTheRowsThatChanged) {
