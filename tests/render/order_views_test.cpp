@@ -32,15 +32,15 @@ Window {
     width: 1024
     height: 768
     visible: true
-    // Where the home screen draws its page background.
-    color: Design.isClassic ? Design.colors.plain_1 : Design.colors.basic_1
+    // The grounds the home screen draws.
+    color: Design.grounds.page
     property alias payment: payment
 
     Rectangle {
         x: 0
         width: parent.width * 540 / 1024
         height: parent.height
-        color: Design.colors.basic_2
+        color: Design.grounds.panel
     }
 
     WidgetOrder {

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <algorithm>
 
+#include "design_grounds.h"
+#include "design_preset.h"
 #include "di/registry.h"
 #include "events/app_events.h"
 #include "fonts_loader.h"
@@ -144,6 +146,11 @@ void DesignBridge::refresh() {
         _lineHeights.insert(key, lineHeightFor(style, font));
     }
     addFallbacks(values, fontScale);
+    const DesignPreset active = designPresetFromName(preset());
+    _grounds = {{QStringLiteral("page"), _colors.value(DesignGrounds::page(active))},
+                {QStringLiteral("panel"), _colors.value(DesignGrounds::panel(active))},
+                {QStringLiteral("card"), _colors.value(DesignGrounds::card(active))},
+                {QStringLiteral("titleBar"), _colors.value(DesignGrounds::titleBar(active))}};
     const DesignConfig& config = currentDesignConfig();
     _options.clear();
     if (config.buttonBorderRadius)

@@ -29,6 +29,8 @@ class DesignBridge : public QObject {
     Q_PROPERTY(QVariant fonts READ fonts NOTIFY changed)
     Q_PROPERTY(QVariant lineHeights READ lineHeights NOTIFY changed)
     Q_PROPERTY(QVariant options READ options NOTIFY changed)
+    // The grounds the views draw on: page, panel, card, titleBar.
+    Q_PROPERTY(QVariant grounds READ grounds NOTIFY changed)
 
 public:
     explicit DesignBridge(QObject* parent = nullptr);
@@ -48,6 +50,7 @@ public:
     // Distance between baselines in pixels, for Text.FixedHeight.
     QVariant lineHeights() const { return _lineHeights; }
     QVariant options() const { return _options; }
+    QVariant grounds() const { return _grounds; }
 
     // The font a text style draws with at the given font factor.
     static QFont fontFor(const TextStyle& style, double fontScale);
@@ -64,6 +67,7 @@ private:
     QVariantMap _fonts;
     QVariantMap _lineHeights;
     QVariantMap _options;
+    QVariantMap _grounds;
     std::shared_ptr<EventBusSubscriber> _subscription;
     std::shared_ptr<ServiceDisplayScale> _scale;
     int _designListener = -1;

@@ -1,5 +1,7 @@
 #include "greeting_view_model.h"
 
+#include "design_grounds.h"
+
 #include <QRegularExpression>
 
 #include "order/context_watcher.h"
@@ -43,12 +45,14 @@ void GreetingViewModel::refresh() {
 
 QString GreetingViewModel::textColorKey() const {
     // Modern "basic_3" next to black or white "plain_1" all but vanishes.
-    return presetKey(_preset, "basic_3", "basic_1", "basic_1");
+    return readableKey(presetKey(_preset, "basic_3", "basic_1", "basic_1"), cardColorKey(),
+                       _preset);
 }
 
 QString GreetingViewModel::messageColorKey() const {
     // "plain_1" text on the "plain_1" card is invisible in classic and modern.
-    return presetKey(_preset, "plain_2", "basic_1", "basic_1");
+    return readableKey(presetKey(_preset, "plain_2", "basic_1", "basic_1"), cardColorKey(),
+                       _preset);
 }
 
 bool GreetingViewModel::showRecommendationsTitle() const {
@@ -128,7 +132,9 @@ QVariantList GreetingViewModel::loyaltySpans() const {
         result.append(QVariantMap{
             {QStringLiteral("text"), span},
             {QStringLiteral("colorKey"),
-             digits.match(span).hasMatch() ? QStringLiteral("general") : messageColorKey()},
+             digits.match(span).hasMatch()
+                 ? readableKey(QStringLiteral("general"), cardColorKey(), _preset)
+                 : messageColorKey()},
         });
     }
     return result;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "models/app_context.h"
+#include "order/design_grounds.h"
 #include "order/design_preset.h"
 
 class ContextWatcher;
@@ -63,7 +64,7 @@ public:
     bool upperCase() const { return _upperCase; }
     void setUpperCase(bool upperCase);
 
-    QString cardColorKey() const { return QStringLiteral("plain_1"); }
+    QString cardColorKey() const { return DesignGrounds::card(_preset); }
     QString textColorKey() const;
     QString messageColorKey() const;
     QString messageStyleKey() const { return QStringLiteral("medium"); }

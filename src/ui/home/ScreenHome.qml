@@ -10,9 +10,9 @@ import "../order"
 Item {
     id: home
 
-    readonly property color backgroundColor: Design.isClassic ? Design.colors.basic_3 : Design.isModern ? Design.colors.general : Design.colors.plain_1
-    // The left panel sets the greeting cards ("plain_1") apart from the page.
-    readonly property color panelColor: Design.isClassic ? Design.colors.superdark : Design.colors.basic_1
+    readonly property color backgroundColor: Design.grounds.page
+    // The left panel sets the greeting cards apart from the page.
+    readonly property color panelColor: Design.grounds.panel
 
     HomeViewModel {
         id: vm

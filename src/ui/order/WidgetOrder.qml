@@ -215,25 +215,11 @@ Item {
             Layout.preferredHeight: 20 * Ui.Scale.h
         }
 
-        // Classic and modern draw the summary's labels in the page colour: it sits on a card.
-        Rectangle {
-            readonly property bool card: !Design.isBasic
-            readonly property real padW: card ? 16 * Ui.Scale.w : 0
-            readonly property real padH: card ? 12 * Ui.Scale.h : 0
-
+        // On the page itself; its texts read there (the model sees to that).
+        WidgetOrderSummary {
+            id: orderSummary
             Layout.fillWidth: true
-            Layout.preferredHeight: orderSummary.implicitHeight + 2 * padH
-            radius: 10
-            color: !card ? "transparent"
-                         : Design.isClassic ? Design.colors.general : Design.colors.plain_1
-
-            WidgetOrderSummary {
-                id: orderSummary
-                x: parent.padW
-                y: parent.padH
-                width: parent.width - 2 * parent.padW
-                model: viewModel.summary
-            }
+            model: viewModel.summary
         }
     }
 

@@ -1,5 +1,7 @@
 #include "order_lines_model.h"
 
+#include "design_grounds.h"
+
 #include <QFontMetricsF>
 
 #include <QRegularExpression>
@@ -90,9 +92,10 @@ QVariantList OrderLinesModel::makeModifiers(const QList<ModifierItem>& modifiers
              hasPrice ? ToolsMapperDecimal::roundPrice_optionalDot(modifier.quantity) : QString()},
             {QStringLiteral("priceText"),
              hasPrice ? (charged ? QStringLiteral("+ ") + cost : cost) : QString()},
-            {QStringLiteral("priceColorKey"), _preset == DesignPreset::basic || !charged
-                                                  ? QStringLiteral("dark_1")
-                                                  : QStringLiteral("tertiary")},
+            {QStringLiteral("priceColorKey"),
+             _preset == DesignPreset::basic || !charged
+                 ? onPage(QStringLiteral("dark_1"), TextTone::faint)
+                 : onPage(QStringLiteral("tertiary"))},
         });
     }
     return list;
@@ -238,8 +241,12 @@ QString OrderLinesModel::currencyText() const {
     return ToolsMapperDecimal::currencySuffix(_currencySign, _upperCase);
 }
 
+QString OrderLinesModel::onPage(const QString& textKey, TextTone tone) const {
+    return readableKey(textKey, DesignGrounds::page(_preset), _preset, tone);
+}
+
 QString OrderLinesModel::textColorKey() const {
-    return presetKey(_preset, "basic_3", "basic_1", "basic_3");
+    return onPage(presetKey(_preset, "basic_3", "basic_1", "basic_3"));
 }
 
 QString OrderLinesModel::figureStyleKey() const {
@@ -251,7 +258,7 @@ QString OrderLinesModel::modifiersTitleStyleKey() const {
 }
 
 QString OrderLinesModel::modifiersTitleColorKey() const {
-    return presetKey(_preset, "dark_1", "dark_1", "basic_3");
+    return onPage(presetKey(_preset, "dark_1", "dark_1", "basic_3"), TextTone::faint);
 }
 
 QString OrderLinesModel::modifiersDividerColorKey() const {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "design_grounds.h"
 #include "design_preset.h"
 #include "models/app_context.h"
 
@@ -90,6 +91,8 @@ public:
     QString modifiersTitleKey() const { return QStringLiteral("orderModifiersTitle"); }
     QString modifiersTitleStyleKey() const;
     QString modifiersTitleColorKey() const;
+    // A text key as it reads on the page the lines are drawn on.
+    QString onPage(const QString& textKey, TextTone tone = TextTone::regular) const;
     QString modifiersDividerColorKey() const;
     qreal modifiersDividerThickness() const;
 

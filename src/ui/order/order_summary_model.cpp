@@ -1,5 +1,7 @@
 #include "order_summary_model.h"
 
+#include "design_grounds.h"
+
 #include "tools_mapper.h"
 #include "tools_mapper_decimal.h"
 
@@ -24,8 +26,12 @@ void OrderSummaryModel::update(const Order& order, RoundingRule rule, DesignPres
     emit changed();
 }
 
+QString OrderSummaryModel::onPage(const QString& textKey) const {
+    return readableKey(textKey, DesignGrounds::page(_preset), _preset);
+}
+
 QString OrderSummaryModel::labelColorKey() const {
-    return presetKey(_preset, "plain_2", "basic_3", "basic_1");
+    return onPage(presetKey(_preset, "plain_2", "basic_3", "basic_1"));
 }
 
 QString OrderSummaryModel::dividerColorKey() const {
@@ -33,15 +39,16 @@ QString OrderSummaryModel::dividerColorKey() const {
 }
 
 QString OrderSummaryModel::amountColorKey() const {
-    return presetKey(_preset, "basic_3", "basic_1", "basic_1");
+    return onPage(presetKey(_preset, "basic_3", "basic_1", "basic_1"));
 }
 
 QString OrderSummaryModel::positiveColorKey() const {
-    return presetKey(_preset, "green", "secondary", _dark ? "basic_1" : "secondary");
+    return onPage(presetKey(_preset, "green", "secondary", _dark ? "basic_1" : "secondary"));
 }
 
 QString OrderSummaryModel::zeroColorKey() const {
-    return presetKey(_preset, "basic_2", "basic_3", _dark ? "basic_1" : "dark_1");
+    return readableKey(presetKey(_preset, "basic_2", "basic_3", _dark ? "basic_1" : "dark_1"),
+                       DesignGrounds::page(_preset), _preset, TextTone::faint);
 }
 
 int OrderSummaryModel::discountDecimals() const {
@@ -81,5 +88,5 @@ QString OrderSummaryModel::totalText() const {
 }
 
 QString OrderSummaryModel::totalColorKey() const {
-    return presetKey(_preset, "plain_2", "secondary", _dark ? "basic_1" : "secondary");
+    return onPage(presetKey(_preset, "plain_2", "secondary", _dark ? "basic_1" : "secondary"));
 }

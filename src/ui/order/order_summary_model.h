@@ -48,6 +48,8 @@ public:
     QString labelStyleKey() const { return QStringLiteral("small_2"); }
     QString totalLabelStyleKey() const { return QStringLiteral("medium"); }
     QString totalStyleKey() const { return QStringLiteral("basic"); }
+    // A text key as it reads on the page the summary is drawn on.
+    QString onPage(const QString& textKey) const;
     QString labelColorKey() const;
     QString dividerColorKey() const;
     QString currencyText() const { return _currencyText; }

@@ -1,5 +1,7 @@
 #include "order_view_model.h"
 
+#include "design_grounds.h"
+
 #include "config.h"
 #include "context_watcher.h"
 #include "di/registry.h"
@@ -88,8 +90,10 @@ QString OrderViewModel::promotionsBackgroundKey() const {
 }
 
 QString OrderViewModel::promotionsTextColorKey() const {
-    return promotionsApplied() > 0 ? presetKey(_preset, "basic_3", "basic_3", "basic_1")
-                                   : presetKey(_preset, "basic_1", "basic_1", "basic_3");
+    const QString designed = promotionsApplied() > 0
+                                 ? presetKey(_preset, "basic_3", "basic_3", "basic_1")
+                                 : presetKey(_preset, "basic_1", "basic_1", "basic_3");
+    return readableKey(designed, promotionsBackgroundKey(), _preset);
 }
 
 QString OrderViewModel::bonusesTitleKey() const {
@@ -113,8 +117,10 @@ QString OrderViewModel::bonusesTextColorOption() const {
 QString OrderViewModel::bonusesTextColorKey() const {
     // Classic "dark_1" vanishes on its light "general" ground and modern "secondary"
     // on "secondary": both draw the preset's text colour for that ground instead.
-    if (pointsEarned() > 0) return QStringLiteral("basic_3");
+    if (pointsEarned() > 0)
+        return readableKey(QStringLiteral("basic_3"), bonusesBackgroundKey(), _preset);
     // "plain_1" barely shows on the empty box's grey in classic dark, modern light and
     // basic light; each preset's readable text colour for that grey instead.
-    return presetKey(_preset, "basic_3", "basic_1", _dark ? "plain_1" : "basic_1");
+    return readableKey(presetKey(_preset, "basic_3", "basic_1", _dark ? "plain_1" : "basic_1"),
+                       bonusesBackgroundKey(), _preset);
 }

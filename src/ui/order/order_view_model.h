@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "design_preset.h"
+
+#include "design_grounds.h"
 #include "models/app_context.h"
 
 class ContextWatcher;
@@ -34,8 +36,8 @@ class OrderViewModel : public QObject {
     Q_PROPERTY(QString titleTextKey READ titleTextKey CONSTANT)
     Q_PROPERTY(QString number READ number NOTIFY changed)
     Q_PROPERTY(QString titleSuffix READ titleSuffix NOTIFY changed)
-    Q_PROPERTY(QString titleBackgroundKey READ titleBackgroundKey CONSTANT)
-    Q_PROPERTY(QString titleColorKey READ titleColorKey CONSTANT)
+    Q_PROPERTY(QString titleBackgroundKey READ titleBackgroundKey NOTIFY presentationChanged)
+    Q_PROPERTY(QString titleColorKey READ titleColorKey NOTIFY presentationChanged)
     Q_PROPERTY(QString titleStyleKey READ titleStyleKey CONSTANT)
 
     // Promotion block: hidden with loyalty off; the bonuses box only with bonus earning on.
@@ -77,8 +79,10 @@ public:
     QString titleTextKey() const { return QStringLiteral("orderTitle"); }
     QString number() const { return _order.number.value_or(QString()); }
     QString titleSuffix() const;
-    QString titleBackgroundKey() const { return QStringLiteral("general"); }
-    QString titleColorKey() const { return QStringLiteral("basic_3"); }
+    QString titleBackgroundKey() const { return DesignGrounds::titleBar(_preset); }
+    QString titleColorKey() const {
+        return readableKey(QStringLiteral("basic_3"), titleBackgroundKey(), _preset);
+    }
     QString titleStyleKey() const { return QStringLiteral("name"); }
 
     bool promoBlockVisible() const { return _order.loyalty.loyaltyEnabled; }

@@ -1,5 +1,7 @@
 #include "payment_view_model.h"
 
+#include "design_grounds.h"
+
 #include "context_watcher.h"
 #include "tools_mapper.h"
 
@@ -71,11 +73,13 @@ QString PaymentViewModel::cardColorKey() const {
 }
 
 QString PaymentViewModel::textColorKey() const {
-    return presetKey(_preset, "basic_3", "basic_2", _dark ? "basic_3" : "basic_1");
+    return readableKey(presetKey(_preset, "basic_3", "basic_2", _dark ? "basic_3" : "basic_1"),
+                       cardColorKey(), _preset);
 }
 
 QString PaymentViewModel::pointsColorKey() const {
     // Modern's dark "general" is lost on its dark card.
-    return _preset == DesignPreset::modern && _dark ? QStringLiteral("secondary")
-                                                    : QStringLiteral("general");
+    return readableKey(_preset == DesignPreset::modern && _dark ? QStringLiteral("secondary")
+                                                                : QStringLiteral("general"),
+                       cardColorKey(), _preset);
 }

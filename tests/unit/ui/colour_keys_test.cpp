@@ -8,11 +8,13 @@
 #include "di/registry.h"
 #include "events/app_events.h"
 #include "greeting/greeting_view_model.h"
+#include "order/design_grounds.h"
 #include "order/order_lines_model.h"
 #include "order/order_summary_model.h"
 #include "order/order_view_model.h"
 #include "order/payment_view_model.h"
 #include "service_app_context.h"
+#include "unit/brand/brand_test_fixture.h"
 
 namespace {
 
@@ -82,25 +84,29 @@ double contrast(QRgb a, QRgb b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-class ColourKeysTest : public ::testing::Test {
+// The view-models over the real design service, whose active preset and theme the views
+// follow.
+class ColourKeysTest : public BrandServicesTest {
 protected:
     void SetUp() override {
-        resetRegistryWithCapturingLogger();
-        di.registerLazySingleton<ToolsEventBus>([] { return std::make_shared<ToolsEventBus>(); });
+        BrandServicesTest::SetUp();
         di.registerLazySingleton<ServiceAppContext>(
             [] { return std::make_shared<ServiceAppContext>(); });
     }
-    void TearDown() override { di.reset(); }
+    void activate(const QString& preset, bool dark) {
+        design()->setDesignConfigType(preset);
+        design()->setDesignConfigColor(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    }
 
     static void setContext(const char* json) {
         di.get<ServiceAppContext>()->setContext(AppContext::fromBytes(json));
     }
 };
 
-// Every text a view-model colours must stand out from the ground it is drawn on, and
-// every key must exist in the preset it is drawn with.
-TEST_F(ColourKeysTest, EveryTextIsVisibleOnItsGroundInEveryPresetAndTheme) {
-    constexpr double invisible = 1.3;  // below this contrast ratio a text reads as gone
+// Every text a view-model colours reads on the ground it is drawn on (page, title bar,
+// boxes, cards), and every key exists in the preset it is drawn with.
+TEST_F(ColourKeysTest, EveryTextReadsOnItsGroundInEveryPresetAndTheme) {
+    constexpr double invisible = minimumTextContrast;
     const char* states[] = {
         R"({"order":{"client":{"name":"A"},"status":"Closed","discountAmount":"5",
             "orderItems":[{"primary":{"name":"A","quantity":1,"cost":"1"},
@@ -109,6 +115,11 @@ TEST_F(ColourKeysTest, EveryTextIsVisibleOnItsGroundInEveryPresetAndTheme) {
                        "orderPointsEarned":10,"orderPointsSpent":1.5,"clientGreetingMessage":"Hi"}}})",
         R"({"order":{"loyalty":{"loyaltyEnabled":true,"bonusEarnEnabled":true,
                        "anonymousGreetingText":"Join","anonymousLoyaltyText":"Get 10 points"}}})",
+        // Nothing applied, nothing spent: the zero figures and the empty boxes.
+        R"({"order":{"discountAmount":"0","orderItems":[{"primary":{"name":"A","quantity":1,
+            "cost":"1"},"modifiers":[{"name":"free","quantity":1,"cost":"0"}]}],
+            "loyalty":{"loyaltyEnabled":true,"bonusEarnEnabled":true,"promotionsApplied":0,
+                       "orderPointsEarned":0,"orderPointsSpent":0}}})",
     };
     QObject owner;
     auto* order = new OrderViewModel(&owner);
@@ -118,6 +129,7 @@ TEST_F(ColourKeysTest, EveryTextIsVisibleOnItsGroundInEveryPresetAndTheme) {
         setContext(state);
         for (const QString preset : {"basic", "classic", "modern"}) {
             for (const bool dark : {false, true}) {
+                activate(preset, dark);
                 order->setPreset(preset);
                 order->setDark(dark);
                 greeting->setPreset(preset);
@@ -126,7 +138,11 @@ TEST_F(ColourKeysTest, EveryTextIsVisibleOnItsGroundInEveryPresetAndTheme) {
                 payment->setDark(dark);
                 const Palette colours = palette(preset, dark);
                 const QString where = preset + (dark ? " dark " : " light ");
-                const std::vector<std::tuple<const char*, QString, QString>> pairs = {
+                const DesignPreset active = designPresetFromName(preset);
+                const QString page = DesignGrounds::page(active);
+                const OrderSummaryModel& summary = *order->summary();
+                const OrderLinesModel& lines = *order->lines();
+                std::vector<std::tuple<const char*, QString, QString>> pairs = {
                     {"title", order->titleColorKey(), order->titleBackgroundKey()},
                     {"promotions", order->promotionsTextColorKey(),
                      order->promotionsBackgroundKey()},
@@ -135,7 +151,22 @@ TEST_F(ColourKeysTest, EveryTextIsVisibleOnItsGroundInEveryPresetAndTheme) {
                     {"greeting message", greeting->messageColorKey(), greeting->cardColorKey()},
                     {"payment", payment->textColorKey(), payment->cardColorKey()},
                     {"payment points", payment->pointsColorKey(), payment->cardColorKey()},
+                    {"summary label", summary.labelColorKey(), page},
+                    {"summary amount", summary.amountColorKey(), page},
+                    {"summary discount", summary.discountColorKey(), page},
+                    {"summary discount currency", summary.discountCurrencyColorKey(), page},
+                    {"summary points", summary.pointsColorKey(), page},
+                    {"summary total", summary.totalColorKey(), page},
+                    {"line", lines.textColorKey(), page},
+                    {"modifiers title", lines.modifiersTitleColorKey(), page},
                 };
+                for (int row = 0; row < lines.rowCount(); ++row)
+                    for (const QVariant& modifier : lines.row(row).modifiers)
+                        pairs.emplace_back("modifier price",
+                                           modifier.toMap()["priceColorKey"].toString(), page);
+                // The title bar stands apart from the page.
+                EXPECT_NE(colours[page], colours[order->titleBackgroundKey()])
+                    << where.toStdString();
                 for (const auto& [name, text, ground] : pairs) {
                     ASSERT_TRUE(colours.contains(text))
                         << where.toStdString() << name << " " << text.toStdString();
@@ -150,8 +181,6 @@ TEST_F(ColourKeysTest, EveryTextIsVisibleOnItsGroundInEveryPresetAndTheme) {
                     EXPECT_GE(contrast(colours[key], colours[greeting->cardColorKey()]), invisible)
                         << where.toStdString() << "span " << key.toStdString();
                 }
-                const OrderSummaryModel& summary = *order->summary();
-                const OrderLinesModel& lines = *order->lines();
                 QStringList keys = {summary.labelColorKey(),
                                     summary.dividerColorKey(),
                                     summary.amountColorKey(),
@@ -175,7 +204,7 @@ TEST_F(ColourKeysTest, EveryTextIsVisibleOnItsGroundInEveryPresetAndTheme) {
     }
 }
 
-TEST_F(ColourKeysTest, SummaryFiguresTakeThePositiveOrZeroColourPerPreset) {
+TEST_F(ColourKeysTest, SummaryFiguresTakeThePositiveOrZeroColourThatReads) {
     setContext(R"({"order":{"discountAmount":"150","loyalty":{"orderPointsSpent":0}}})");
     QObject owner;
     auto* order = new OrderViewModel(&owner);
@@ -185,13 +214,18 @@ TEST_F(ColourKeysTest, SummaryFiguresTakeThePositiveOrZeroColourPerPreset) {
         bool dark;
         const char *positive, *zero, *total, *label;
     };
+    // Where the designed key would not read on the page, the preset's neutral text colour:
+    // the strongest for labels and figures, a grey for the zero figure (basic light's
+    // "basic_2", classic's labels in the page colour "basic_3", modern's "secondary" on its
+    // light page, modern dark's "basic_1" everywhere).
     const std::vector<Case> cases = {
-        {"basic", false, "green", "basic_2", "plain_2", "plain_2"},
-        {"classic", true, "secondary", "basic_3", "secondary", "basic_3"},
-        {"modern", false, "secondary", "dark_1", "secondary", "basic_1"},
-        {"modern", true, "basic_1", "basic_1", "basic_1", "basic_1"},
+        {"basic", false, "green", "dark_1", "plain_2", "plain_2"},
+        {"classic", true, "secondary", "dark_2", "secondary", "basic_1"},
+        {"modern", false, "plain_1", "dark_1", "plain_1", "plain_1"},
+        {"modern", true, "plain_1", "dark_1", "plain_1", "plain_1"},
     };
     for (const Case& c : cases) {
+        activate(c.preset, c.dark);
         order->setPreset(c.preset);
         order->setDark(c.dark);
         EXPECT_EQ(summary.discountColorKey(), c.positive) << c.preset;

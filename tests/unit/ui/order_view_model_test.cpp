@@ -260,7 +260,8 @@ TEST_F(OrderViewModelTest, EmptyPaneWithoutContext) {
     EXPECT_EQ(model->summary()->amountText(), QStringLiteral("0"));
     EXPECT_EQ(model->summary()->totalText(), QStringLiteral("0"));
     EXPECT_EQ(model->summary()->discountPrefix(), QString());
-    EXPECT_EQ(model->summary()->discountColorKey(), QStringLiteral("basic_2"));
+    // The zero colour, in the grey that still reads on the white page.
+    EXPECT_EQ(model->summary()->discountColorKey(), QStringLiteral("dark_1"));
     EXPECT_EQ(model->summary()->pointsText(), QStringLiteral("0"));
 }
 

@@ -1,0 +1,83 @@
+#include "design_grounds.h"
+
+#include <QColor>
+#include <cmath>
+
+#include "design_preset.h"
+#include "service_tavlen_design.h"
+
+QString DesignGrounds::page(DesignPreset preset) {
+    // Modern's "general" is its title bar: the page takes the light/dark base instead.
+    return presetKey(preset, "plain_1", "basic_3", "basic_1");
+}
+
+QString DesignGrounds::panel(DesignPreset preset) {
+    return presetKey(preset, "basic_1", "superdark", "basic_2");
+}
+
+QString DesignGrounds::card(DesignPreset) {
+    return QStringLiteral("plain_1");
+}
+
+QString DesignGrounds::titleBar(DesignPreset) {
+    return QStringLiteral("general");
+}
+
+namespace {
+
+double relativeLuminance(QRgb rgb) {
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) +
+           0.0722 * channel(qBlue(rgb));
+}
+
+}  // namespace
+
+double contrastRatio(QRgb a, QRgb b) {
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::optional<QRgb> activeDesignColor(const QString& key) {
+    for (const auto& [name, argb] : activeDesignValues().colors)
+        if (name == key) return argb;
+    return std::nullopt;
+}
+
+QString readableKey(const QString& textKey, const QString& groundKey, DesignPreset preset,
+                    TextTone tone) {
+    const std::optional<QRgb> ground = activeDesignColor(groundKey);
+    const std::optional<QRgb> text = activeDesignColor(textKey);
+    if (!ground || !text || contrastRatio(*text, *ground) >= minimumTextContrast) return textKey;
+    // Neutral colours only: a brand colour would read as a signal. A faint text may take the
+    // greys, a regular one the base text colours.
+    const auto neutral = [tone](const QString& key) {
+        if (key.startsWith(QLatin1String("basic_")) || key.startsWith(QLatin1String("plain_")))
+            return true;
+        return tone == TextTone::faint &&
+               (key.startsWith(QLatin1String("dark_")) || key == QLatin1String("superdark"));
+    };
+    QString faintest;
+    double faintestRatio = 0;
+    QString strongest = textKey;
+    double strongestRatio = contrastRatio(*text, *ground);
+    for (const QString& candidate : designBlockSchema(preset).colorKeys) {
+        const std::optional<QRgb> colour =
+            neutral(candidate) ? activeDesignColor(candidate) : std::nullopt;
+        if (!colour) continue;
+        const double ratio = contrastRatio(*colour, *ground);
+        if (ratio >= minimumTextContrast && (faintest.isEmpty() || ratio < faintestRatio)) {
+            faintest = candidate;
+            faintestRatio = ratio;
+        }
+        if (ratio > strongestRatio) {
+            strongest = candidate;
+            strongestRatio = ratio;
+        }
+    }
+    return tone == TextTone::faint && !faintest.isEmpty() ? faintest : strongest;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QRgb>
+#include <QString>
+#include <optional>
+
+#include "design_blocks.h"
+
+// The grounds the views draw on, one rule per preset, in colour keys of the active design:
+// the page under the order pane and the idle slides, the left panel, the greeting cards,
+// and the order's title bar.
+struct DesignGrounds {
+    static QString page(DesignPreset preset);
+    static QString panel(DesignPreset preset);
+    static QString card(DesignPreset preset);
+    static QString titleBar(DesignPreset preset);
+};
+
+// The WCAG contrast ratio of two colours, 1 to 21.
+double contrastRatio(QRgb a, QRgb b);
+// A colour of the active design by key.
+std::optional<QRgb> activeDesignColor(const QString& key);
+
+// No text is drawn below this ratio against the ground it sits on.
+inline constexpr double minimumTextContrast = 2.0;
+
+// How a text stands among the others: regular, or faint on purpose (a zero figure, a hint).
+enum class TextTone { regular, faint };
+
+// The text colour key as designed, or — where it would draw below the minimum contrast on
+// its ground — one of the preset's neutral text colours: the strongest for a regular text,
+// the faintest that still reads for a faint one.
+QString readableKey(const QString& textKey, const QString& groundKey, DesignPreset preset,
+                    TextTone tone = TextTone::regular);
