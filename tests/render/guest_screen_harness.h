@@ -20,9 +20,11 @@ class QQmlApplicationEngine;
 class QQuickWindow;
 class EventBusSubscriber;
 
-// Sizes the screens are drawn at: the wide reference, full HD and the square reference.
+// Sizes the screens are drawn at: the wide reference, full HD, the 5 : 4 monitors common
+// beside POS terminals, and the square reference.
 inline const QSize wideSize(1024, 768);
 inline const QSize fullHdSize(1920, 1080);
+inline const QSize sxgaSize(1280, 1024);
 inline const QSize squareSize(768, 768);
 
 // The real guest screen in a real window: the program's start-up with the protected store

@@ -13,6 +13,7 @@
 #include "di/registry.h"
 #include "guest_screens_fixture.h"
 #include "service_app_context.h"
+#include "service_display_scale.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST_F(GuestScreens, PicturesInEveryPresetThemeAndSize) {
             // Counters run for 2 s and pictures come from the stand.
             waitUntil([] { return false; }, 2300);
         }
-        for (const QSize size : {wideSize, fullHdSize, squareSize}) {
+        for (const QSize size : {wideSize, fullHdSize, sxgaSize, squareSize}) {
             ASSERT_TRUE(screen->resize(size)) << sizeName(size).toStdString();
             for (const QString& preset : presets) {
                 for (const QString& theme : themes) {
@@ -121,7 +122,7 @@ TEST_F(GuestScreens, PicturesInEveryPresetThemeAndSize) {
                         const QQuickItem* left = screen->item("homeLeftPanel");
                         const QQuickItem* right = screen->item("homeRightPanel");
                         ASSERT_TRUE(left && right) << name.toStdString();
-                        const bool wide = size.width() != size.height();
+                        const bool wide = di.get<ServiceDisplayScale>()->isWideScreen();
                         const double width = size.width();
                         EXPECT_NEAR(left->width(), wide ? width * 540 / 1024 : width / 2, 2.0)
                             << name.toStdString();

@@ -46,6 +46,7 @@ public:
     // Delivers to a copy of the list as it is now, in subscription order; a callback's
     // exception ends the post and reaches the poster.
     void post(const AppEvent& event);
+    int subscriberCount() const { return static_cast<int>(_subscribers.size()); }
     void unsubscribe(const std::shared_ptr<EventBusSubscriber>& subscriber);
     void unsubscribe(const EventBusSubscriber* subscriber);
 

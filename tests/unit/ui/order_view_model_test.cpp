@@ -242,14 +242,21 @@ TEST_F(OrderViewModelTest, SummaryTotalsFollowTheRoundingRule) {
     EXPECT_EQ(summary.discountText(), QStringLiteral("1.50"));
 }
 
+// A deleted view-model's subscription is gone from the bus: the next context reaches only
+// the living one (run under the sanitizer build too, where a stale one would be a crash).
 TEST_F(OrderViewModelTest, AGoneViewModelNoLongerListens) {
-    OrderViewModel* model = makeModel(&owner);
-    QSignalSpy applied(model, &OrderViewModel::contextApplied);
-    setContext(withLines(2));
+    const auto subscribers = [] { return di.get<ToolsEventBus>()->subscriberCount(); };
+    const int before = subscribers();
+    OrderViewModel* gone = makeModel(&owner);
+    OrderViewModel* living = makeModel(&owner);
+    EXPECT_GT(subscribers(), before);
+    const int withBoth = subscribers();
+    QSignalSpy applied(living, &OrderViewModel::contextApplied);
+    delete gone;
+    EXPECT_LT(subscribers(), withBoth);
+    setContext(withLines(3));
     EXPECT_EQ(applied.size(), 1);
-    delete model;
-    setContext(withLines(3));  // must not reach the deleted model
-    SUCCEED();
+    EXPECT_EQ(living->lines()->rowCount(), 3);
 }
 
 TEST_F(OrderViewModelTest, EmptyPaneWithoutContext) {
