@@ -62,8 +62,10 @@ Item {
         ProgressMark {}
 
         // Only while drawn: an endless animation under a hidden overlay would keep the
-        // scene rendering every frame.
-        RotationAnimator on rotation {
+        // scene rendering every frame. Not an Animator: it asks for the next frame as soon
+        // as one is drawn, thousands a second without vsync; the animation timer ticks at
+        // 60 Hz.
+        RotationAnimation on rotation {
             running: indicator.showsGrid && indicator.visible
             from: 0
             to: 360

@@ -19,6 +19,8 @@ FigureText {
     property real shown: value
 
     Behavior on shown {
+        // Out of sight the figure jumps: counting there would keep the scene rendering.
+        enabled: counter.visible
         NumberAnimation {
             duration: counter.duration
             easing.type: Easing.OutCubic
