@@ -68,7 +68,7 @@ QJsonObject context(qint64 stamp) {
 
 }  // namespace
 
-QByteArray message(const QString& terminal, qint64 stamp) {
+QByteArray message(const QString& terminal, const QJsonObject& context) {
     return QJsonDocument(QJsonObject{{"method", "create_task"},
                                      {"data", QJsonObject{{"id", "b"},
                                                           {"terminal_id", terminal},
@@ -77,8 +77,12 @@ QByteArray message(const QString& terminal, qint64 stamp) {
                                                           {"created_at",
                                                            QDateTime::currentDateTimeUtc().toString(
                                                                Qt::ISODateWithMs)},
-                                                          {"payload", context(stamp)}}}})
+                                                          {"payload", context}}}})
         .toJson(QJsonDocument::Compact);
+}
+
+QByteArray message(const QString& terminal, qint64 stamp) {
+    return message(terminal, context(stamp));
 }
 
 double percentile(std::vector<double> values, double p) {
@@ -108,22 +112,31 @@ void BenchStand::stop() {
     _process.waitForFinished(3000);
 }
 
-bool startPairedScreen(const QString& standPort, const char* benchName) {
+const char* const launchPayload =
+    R"({"connection":{"terminal_id":"pos-terminal-7","component_name":"iiko-front-plugin"},)"
+    R"("terminal_info":{"terminal":{"id":"term-7","name":"Касса 7"},)"
+    R"("terminal_group":{"id":"group-1","name":"Зал"},)"
+    R"("restaurant":{"name":"Демо","company_name":"ООО Демо","address":"ул. Примерная, 1"}}})";
+
+QJsonObject standConfig(const QString& standPort) {
     QFile file(QStringLiteral(GS_SOURCE_DIR "/config/local-stand.json"));
     file.open(QIODevice::ReadOnly);
-    const QJsonObject settings =
-        QJsonDocument::fromJson(QString::fromUtf8(file.readAll())
-                                    .replace("127.0.0.1:18080", "127.0.0.1:" + standPort)
-                                    .toUtf8())
-            .object();
+    return QJsonDocument::fromJson(QString::fromUtf8(file.readAll())
+                                       .replace("127.0.0.1:18080", "127.0.0.1:" + standPort)
+                                       .toUtf8())
+        .object();
+}
+
+bool startPairedScreen(const QString& standPort, const char* benchName) {
+    const QJsonObject settings = standConfig(standPort);
     const auto ready = std::make_shared<bool>(false);
     runDetached([](QJsonObject settings, std::shared_ptr<bool> ready) -> QCoro::Task<void> {
         di.registerSingleton<Config>(std::make_shared<Config>(settings));
         co_await App::init(di.get<Config>());
-        di.get<ServicePayloads>()->setData(RootPayload::fromJson(JsonReader::parseObject(
-            R"({"seconds_left":1,"payload":{"connection":{"terminal_id":"pos-terminal-7","component_name":"p"},
-            "terminal_info":{"terminal":{"id":"1","name":"T"},"terminal_group":{"id":"g","name":"G"},
-            "restaurant":{"name":"R","company_name":"C","address":"A"}}}})")));
+        di.get<ServicePayloads>()->setData(RootPayload::fromJson(
+            JsonReader::parseObject(QStringLiteral(R"({"seconds_left":1,"payload":%1})")
+                                        .arg(QString::fromUtf8(launchPayload))
+                                        .toUtf8())));
         co_await di.get<ServiceAuth>()->getNewToken(false);
         co_await di.get<ServiceTerminals>()->sendConnect(CallOptions::unattended());
         *ready = true;

@@ -2,6 +2,7 @@
 
 #include <amqp.h>
 #include <QByteArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <vector>
@@ -26,11 +27,19 @@ private:
     QString _port;
 };
 
+// The product configuration with every address on the stand's port.
+QJsonObject standConfig(const QString& standPort);
+
+// The launch argument that pairs a screen with the stand's terminal 7.
+extern const char* const launchPayload;
+
 // Starts the screen against the stand, paired with its terminal 7 and connected.
 // False (with a line naming the benchmark) when it did not connect within a minute.
 bool startPairedScreen(const QString& standPort, const char* benchName);
 
 amqp_connection_state_t openBroker();
 void publish(amqp_connection_state_t state, const QByteArray& queue, const QByteArray& body);
-// A gs_update_context message of a 100-line order whose greeting text is `stamp`.
+// A gs_update_context message carrying `context` to the screen of `terminal`.
+QByteArray message(const QString& terminal, const QJsonObject& context);
+// The message of a 100-line order whose greeting text is `stamp`.
 QByteArray message(const QString& terminal, qint64 stamp);
