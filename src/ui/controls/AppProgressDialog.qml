@@ -9,13 +9,7 @@ Rectangle {
 
     property bool shown: true
 
-    color: Design.options.preloader_tone
-           ?? (Design.isClassic ? Qt.rgba(Design.colors.superdark.r, Design.colors.superdark.g,
-                                          Design.colors.superdark.b, 204 / 255)
-               : Design.isModern ? Qt.rgba(Design.colors.plain_1.r, Design.colors.plain_1.g,
-                                           Design.colors.plain_1.b, 102 / 255)
-               : Qt.rgba(Design.colors.plain_2.r, Design.colors.plain_2.g,
-                         Design.colors.plain_2.b, 102 / 255))
+    color: ControlsStyle.progressOverlay
     opacity: shown ? 1 : 0
     visible: opacity > 0
 

@@ -12,16 +12,12 @@ Item {
     property var tapAction: null
     readonly property bool busy: guard.busy
 
-    readonly property string styleKey: Design.isClassic ? "small_2" : "medium"
-    readonly property color fillColor: enabled
-        ? (Design.isModern ? Design.colors.secondary : Design.colors.general)
-        : (Design.isBasic ? Design.colors.basic_1
-                          : Design.isClassic ? Design.colors.secondary : Design.colors.dark_1)
-    readonly property color textColor: Design.options.button_primary_text_color
-        ?? (Design.isBasic ? (enabled ? Design.colors.basic_1 : Design.colors.basic_2)
-                           : Design.isClassic || Design.isLight ? Design.colors.basic_3
-                                                                : Design.colors.basic_1)
-    readonly property real cornerRadius: Design.options.button_border_radius ?? (Design.isBasic ? 4 : 0)
+    readonly property string styleKey: ControlsStyle.buttonTextStyleKey
+    readonly property color fillColor: enabled ? ControlsStyle.primaryFill
+                                               : ControlsStyle.primaryDisabledFill
+    readonly property color textColor: enabled ? ControlsStyle.primaryText
+                                               : ControlsStyle.primaryDisabledText
+    readonly property real cornerRadius: ControlsStyle.buttonCornerRadius
 
     signal tapped
 
@@ -88,7 +84,7 @@ Item {
             Rectangle {
                 objectName: "disabledVeil"
                 anchors.fill: parent
-                visible: Design.isModern && !button.enabled
+                visible: ControlsStyle.primaryDisabledVeil && !button.enabled
                 radius: parent.radius
                 color: Qt.rgba(Design.colors.plain_1.r, Design.colors.plain_1.g,
                                Design.colors.plain_1.b, 26 / 255)

@@ -8,12 +8,12 @@ Item {
     objectName: "widgetAppButtonSecondary"
 
     property string title
-    property color textColor: Design.isClassic ? Design.colors.basic_1 : Design.colors.basic_3
+    property color textColor: ControlsStyle.secondaryText
     property color borderColor: textColor
     property var tapAction: null
     readonly property bool busy: guard.busy
 
-    readonly property string styleKey: Design.isClassic ? "small_2" : "medium"
+    readonly property string styleKey: ControlsStyle.buttonTextStyleKey
 
     signal tapped
 
@@ -33,7 +33,7 @@ Item {
             objectName: "buttonSurface"
             anchors.fill: parent
             color: "transparent"
-            radius: Design.options.button_border_radius ?? (Design.isBasic ? 4 : 0)
+            radius: ControlsStyle.buttonCornerRadius
             border.color: button.borderColor
             border.width: 1
             antialiasing: radius > 0

@@ -42,8 +42,8 @@ Item {
     component ProgressMark: Rectangle {
         width: 12 * Ui.Scale.f
         height: width
-        radius: Design.isModern ? 0 : width / 2
-        color: Design.isModern ? Design.colors.secondary : Design.colors.general
+        radius: ControlsStyle.progressMarksRound ? width / 2 : 0
+        color: ControlsStyle.progressMark
         antialiasing: true
     }
 

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QColor>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+#include "design_blocks.h"
+
+class DesignConfig;
+class EventBusSubscriber;
+class QQmlEngine;
+class QJSEngine;
+
+// What the designed controls draw, decided per preset, theme and brand option: the
+// controls bind to it and choose nothing themselves.
+struct ControlsLook {
+    QColor progressOverlay;  // the full-screen progress veil
+    QColor progressMark;     // the default indicator's marks
+    bool progressMarksRound = true;
+    qreal buttonCornerRadius = 0;
+    QString buttonTextStyleKey;
+    QColor primaryFill, primaryDisabledFill;
+    QColor primaryText, primaryDisabledText;
+    bool primaryDisabledVeil = false;  // a veil over the disabled primary button
+    QColor secondaryText;  // also the secondary button's border
+
+    // `color` answers a colour key of the active design.
+    static ControlsLook of(DesignPreset preset, bool dark, const DesignConfig& design,
+                           const std::function<QColor(const QString&)>& color);
+};
+
+class ControlsStyle : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QColor progressOverlay READ progressOverlay NOTIFY changed)
+    Q_PROPERTY(QColor progressMark READ progressMark NOTIFY changed)
+    Q_PROPERTY(bool progressMarksRound READ progressMarksRound NOTIFY changed)
+    Q_PROPERTY(qreal buttonCornerRadius READ buttonCornerRadius NOTIFY changed)
+    Q_PROPERTY(QString buttonTextStyleKey READ buttonTextStyleKey NOTIFY changed)
+    Q_PROPERTY(QColor primaryFill READ primaryFill NOTIFY changed)
+    Q_PROPERTY(QColor primaryDisabledFill READ primaryDisabledFill NOTIFY changed)
+    Q_PROPERTY(QColor primaryText READ primaryText NOTIFY changed)
+    Q_PROPERTY(QColor primaryDisabledText READ primaryDisabledText NOTIFY changed)
+    Q_PROPERTY(QColor secondaryText READ secondaryText NOTIFY changed)
+    Q_PROPERTY(bool primaryDisabledVeil READ primaryDisabledVeil NOTIFY changed)
+
+public:
+    explicit ControlsStyle(QObject* parent = nullptr);
+    ~ControlsStyle() override;
+    static ControlsStyle* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+
+    const ControlsLook& look() const { return _look; }
+    QColor progressOverlay() const { return _look.progressOverlay; }
+    QColor progressMark() const { return _look.progressMark; }
+    bool progressMarksRound() const { return _look.progressMarksRound; }
+    qreal buttonCornerRadius() const { return _look.buttonCornerRadius; }
+    QString buttonTextStyleKey() const { return _look.buttonTextStyleKey; }
+    QColor primaryFill() const { return _look.primaryFill; }
+    QColor primaryDisabledFill() const { return _look.primaryDisabledFill; }
+    QColor primaryText() const { return _look.primaryText; }
+    QColor primaryDisabledText() const { return _look.primaryDisabledText; }
+    QColor secondaryText() const { return _look.secondaryText; }
+    bool primaryDisabledVeil() const { return _look.primaryDisabledVeil; }
+
+signals:
+    void changed();
+
+private:
+    void refresh();
+
+    ControlsLook _look;
+    std::shared_ptr<EventBusSubscriber> _subscription;
+    int _designListener = -1;
+};
