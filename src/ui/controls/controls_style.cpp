@@ -21,18 +21,19 @@ ControlsLook ControlsLook::of(DesignPreset preset, bool dark, const DesignConfig
         return color(presetKey(preset, basic, classic, modern));
     };
     ControlsLook look;
-    look.progressOverlay =
-        design.preloaderTone
-            ? QColor::fromRgba(*design.preloaderTone)
-            : withAlpha(key("plain_2", "superdark", "plain_1"), presetPick(preset, 102, 204, 102));
+    look.progressOverlay = design.preloaderTone ? QColor::fromRgba(*design.preloaderTone)
+                                                : withAlpha(key("plain_2", "superdark", "plain_1"),
+                                                            presetPick(preset, 102, 204, 102));
     look.progressMark = key("general", "general", "secondary");
     look.progressMarksRound = preset != DesignPreset::modern;
-    look.buttonCornerRadius = design.buttonBorderRadius.value_or(preset == DesignPreset::basic ? 4 : 0);
+    look.buttonCornerRadius =
+        design.buttonBorderRadius.value_or(preset == DesignPreset::basic ? 4 : 0);
     look.buttonTextStyleKey = presetKey(preset, "medium", "small_2", "medium");
     look.primaryFill = key("general", "general", "secondary");
     look.primaryDisabledFill = key("basic_1", "secondary", "dark_1");
     if (design.buttonPrimaryTextColor) {
-        look.primaryText = look.primaryDisabledText = QColor::fromRgba(*design.buttonPrimaryTextColor);
+        look.primaryText = look.primaryDisabledText =
+            QColor::fromRgba(*design.buttonPrimaryTextColor);
     } else if (preset == DesignPreset::basic) {
         look.primaryText = color(QStringLiteral("basic_1"));
         look.primaryDisabledText = color(QStringLiteral("basic_2"));
@@ -69,8 +70,8 @@ void ControlsStyle::refresh() {
     const DesignConfig& design = currentDesignConfig();
     _look = ControlsLook::of(designPresetFromName(activePresetName()), isDark(), design,
                              [](const QString& key) {
-        const std::optional<QRgb> rgb = activeDesignColor(key);
-        return rgb ? QColor::fromRgba(*rgb) : QColor(Qt::black);
-    });
+                                 const std::optional<QRgb> rgb = activeDesignColor(key);
+                                 return rgb ? QColor::fromRgba(*rgb) : QColor(Qt::black);
+                             });
     emit changed();
 }

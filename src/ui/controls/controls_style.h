@@ -24,7 +24,7 @@ struct ControlsLook {
     QColor primaryFill, primaryDisabledFill;
     QColor primaryText, primaryDisabledText;
     bool primaryDisabledVeil = false;  // a veil over the disabled primary button
-    QColor secondaryText;  // also the secondary button's border
+    QColor secondaryText;              // also the secondary button's border
 
     // `color` answers a colour key of the active design.
     static ControlsLook of(DesignPreset preset, bool dark, const DesignConfig& design,

@@ -9,10 +9,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlEngine>
-#include <QQuickWindow>
-#include <QSGImageNode>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "cpu_texture_node.h"
 #include "remote_images.h"
 
 namespace {
@@ -204,24 +203,6 @@ QImage CoverPictureItem::render(const QSize& pixelSize) const {
 }
 
 QSGNode* CoverPictureItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
-    auto* node = static_cast<QSGImageNode*>(oldNode);
-    const qreal ratio = window()->effectiveDevicePixelRatio();
-    const QSize pixelSize = (QSizeF(width(), height()) * ratio).toSize();
-    if (_image.isNull() || pixelSize.isEmpty()) {
-        delete node;
-        return nullptr;
-    }
-    if (!node) {
-        node = window()->createImageNode();
-        node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Linear);
-        _dirty = true;
-    }
-    if (_dirty) {
-        // The node owns its texture and deletes the one it replaces.
-        node->setTexture(window()->createTextureFromImage(render(pixelSize)));
-        _dirty = false;
-    }
-    node->setRect(boundingRect());
-    return node;
+    return updateCpuTextureNode(this, oldNode, !_image.isNull(), _dirty,
+                                [this](const QSize& size) { return render(size); });
 }

@@ -2,10 +2,10 @@
 
 #include <QFile>
 #include <QPainter>
-#include <QQuickWindow>
-#include <QSGImageNode>
 #include <QSvgRenderer>
 #include <QUrl>
+
+#include "cpu_texture_node.h"
 
 TintedSvgItem::TintedSvgItem(QQuickItem* parent) : QQuickItem(parent) {
     setFlag(ItemHasContents);
@@ -66,24 +66,6 @@ QImage TintedSvgItem::render(const QSize& pixelSize) const {
 }
 
 QSGNode* TintedSvgItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
-    auto* node = static_cast<QSGImageNode*>(oldNode);
-    const qreal ratio = window()->effectiveDevicePixelRatio();
-    const QSize pixelSize = (QSizeF(width(), height()) * ratio).toSize();
-    if (!_valid || pixelSize.isEmpty()) {
-        delete node;
-        return nullptr;
-    }
-    if (!node) {
-        node = window()->createImageNode();
-        node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Linear);
-        _dirty = true;
-    }
-    if (_dirty) {
-        // The node owns its texture and deletes the one it replaces.
-        node->setTexture(window()->createTextureFromImage(render(pixelSize)));
-        _dirty = false;
-    }
-    node->setRect(boundingRect());
-    return node;
+    return updateCpuTextureNode(this, oldNode, _valid, _dirty,
+                                [this](const QSize& size) { return render(size); });
 }

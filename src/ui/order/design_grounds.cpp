@@ -42,16 +42,34 @@ double contrastRatio(QRgb a, QRgb b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+QHash<QString, QRgb> activeDesignColors() {
+    const auto collect = [](const DesignBlockBase& block) {
+        QHash<QString, QRgb> colours;
+        for (const QString& key : block.schema().colorKeys)
+            if (const auto colour = block.color(key)) colours.insert(key, *colour);
+        return colours;
+    };
+    return configSwitch([&](const DesignConfigBasic& block) { return collect(block); },
+                        [&](const DesignConfigClassic& block) { return collect(block); },
+                        [&](const DesignConfigModern& block) { return collect(block); });
+}
+
 std::optional<QRgb> activeDesignColor(const QString& key) {
-    for (const auto& [name, argb] : activeDesignValues().colors)
-        if (name == key) return argb;
-    return std::nullopt;
+    const QHash<QString, QRgb> colours = activeDesignColors();
+    const auto it = colours.constFind(key);
+    return it == colours.constEnd() ? std::nullopt : std::optional<QRgb>(*it);
 }
 
 QString readableKey(const QString& textKey, const QString& groundKey, DesignPreset preset,
                     TextTone tone) {
-    const std::optional<QRgb> ground = activeDesignColor(groundKey);
-    const std::optional<QRgb> text = activeDesignColor(textKey);
+    // One look at the design per call: building the preset's record is not free.
+    const QHash<QString, QRgb> colours = activeDesignColors();
+    const auto find = [&colours](const QString& key) {
+        const auto it = colours.constFind(key);
+        return it == colours.constEnd() ? std::nullopt : std::optional<QRgb>(*it);
+    };
+    const std::optional<QRgb> ground = find(groundKey);
+    const std::optional<QRgb> text = find(textKey);
     if (!ground || !text || contrastRatio(*text, *ground) >= minimumTextContrast) return textKey;
     // Neutral colours only: a brand colour would read as a signal. A faint text may take the
     // greys, a regular one the base text colours.

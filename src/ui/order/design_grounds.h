@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QRgb>
 #include <QString>
 #include <optional>
@@ -18,7 +19,8 @@ struct DesignGrounds {
 
 // The WCAG contrast ratio of two colours, 1 to 21.
 double contrastRatio(QRgb a, QRgb b);
-// A colour of the active design by key.
+// The colours of the active design by key.
+QHash<QString, QRgb> activeDesignColors();
 std::optional<QRgb> activeDesignColor(const QString& key);
 
 // No text is drawn below this ratio against the ground it sits on.

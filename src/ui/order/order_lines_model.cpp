@@ -92,10 +92,9 @@ QVariantList OrderLinesModel::makeModifiers(const QList<ModifierItem>& modifiers
              hasPrice ? ToolsMapperDecimal::roundPrice_optionalDot(modifier.quantity) : QString()},
             {QStringLiteral("priceText"),
              hasPrice ? (charged ? QStringLiteral("+ ") + cost : cost) : QString()},
-            {QStringLiteral("priceColorKey"),
-             _preset == DesignPreset::basic || !charged
-                 ? onPage(QStringLiteral("dark_1"), TextTone::faint)
-                 : onPage(QStringLiteral("tertiary"))},
+            {QStringLiteral("priceColorKey"), _preset == DesignPreset::basic || !charged
+                                                  ? _freePriceColorKey
+                                                  : _chargedPriceColorKey},
         });
     }
     return list;
@@ -147,6 +146,9 @@ void OrderLinesModel::setPresentation(DesignPreset preset, bool upperCase,
 }
 
 void OrderLinesModel::rebuild() {
+    // Once per context: every modifier takes one of the two.
+    _freePriceColorKey = onPage(QStringLiteral("dark_1"), TextTone::faint);
+    _chargedPriceColorKey = onPage(QStringLiteral("tertiary"));
     const int count = int(_items.size());
     QList<Row> rows;
     rows.reserve(count);

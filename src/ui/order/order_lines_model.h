@@ -119,6 +119,7 @@ private:
     QString _currencySign;
     QString _widestPriceText;
     QFont _priceFont;
+    QString _freePriceColorKey, _chargedPriceColorKey;
     qreal _priceColumnWidth = 0;
     // Drawn widths in `_priceFont`: a context measures only the prices it brings new.
     mutable QHash<QString, qreal> _priceWidths;
