@@ -349,7 +349,8 @@ TEST_F(OrderViews, WrappedNamesKeepTheDesignedLineHeight) {
 namespace {
 
 // A context that adds a line glides the list to its end in about 100 ms, through frames in
-// between, once per context: no second scroll runs when nothing new came.
+// between, once per context: no second scroll runs when nothing new came. Contexts in quick
+// succession jump.
 TEST_F(OrderViews, NewLinesGlideIntoViewOncePerContext) {
     design(QStringLiteral("basic"), QStringLiteral("light"));
     QJsonObject context = orderContext();
@@ -401,6 +402,22 @@ TEST_F(OrderViews, NewLinesGlideIntoViewOncePerContext) {
     EXPECT_GE(positions.size(), 4) << "positions seen: " << positions.size() - 1;
     EXPECT_LE(lastMove, 350);
     EXPECT_EQ(starts, 1);
+
+    // Contexts in quick succession (a replayed order) jump to the end: no glide for them.
+    for (int i = 41; i <= 43; ++i) {
+        items.append(line(i));
+        order.insert("orderItems", items);
+        context.insert("order", order);
+        setContext(context);
+        QTest::qWait(40);
+        if (i > 41) {
+            EXPECT_FALSE(glide->property("running").toBool()) << i;
+            EXPECT_TRUE(list->property("atYEnd").toBool())
+                << i << " y " << list->property("contentY").toReal() << " h "
+                << list->property("contentHeight").toReal() << " view " << list->height()
+                << " origin " << list->property("originY").toReal();
+        }
+    }
 }
 
 }  // namespace

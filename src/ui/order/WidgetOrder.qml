@@ -124,16 +124,32 @@ Item {
 
             // Where the list's end lies, measured by the list itself, then a short glide
             // there from where the guest looks now: once per context.
+            // Contexts that follow each other faster than this (a replayed or scanned
+            // order) jump: the guest could not follow the glides, and each costs frames.
+            readonly property int glideGapMs: 250
+            property real lastContextAt: 0
+
             function glideToEnd() {
                 forceLayout()
+                const now = Date.now()
+                const rapid = now - lastContextAt < glideGapMs
+                lastContextAt = now
                 const from = contentY
+                glide.stop()
                 positionViewAtEnd()
                 const to = contentY
-                if (Math.abs(to - from) < 0.5)
+                if (rapid || Math.abs(to - from) < 0.5)
                     return
                 contentY = from
                 glide.to = to
                 glide.restart()
+            }
+
+            // Rows measured just after a jump settle it on the real end; a glide corrects
+            // itself when it finishes. Later changes of height do not scroll.
+            onContentHeightChanged: {
+                if (!glide.running && Date.now() - lastContextAt < glideGapMs)
+                    positionViewAtEnd()
             }
 
             // A new size shows the end at once.
