@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -61,4 +63,13 @@ int colourfulPixels(const QImage& image) {
             count += high - low > 90;
         }
     return count;
+}
+
+QByteArray notoFont(const char* file) {
+    QFile font(QStringLiteral("/usr/share/fonts/truetype/noto/") + QLatin1String(file));
+    if (!font.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << file << " missing: fonts-noto-core is not installed";
+        return {};
+    }
+    return font.readAll();
 }

@@ -70,3 +70,7 @@ public:
     QHash<QString, QString> values;
     bool available = true;
 };
+
+// An open font of Debian's fonts-noto-core (scripts/install-deps) whose own family name
+// ("Noto Serif", "Noto Sans") is not its file's name; empty (and a failure) when missing.
+QByteArray notoFont(const char* file);

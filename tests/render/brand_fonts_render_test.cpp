@@ -26,16 +26,6 @@
 // not with the shipped fallback Inter.
 namespace {
 
-// Open fonts of Debian's fonts-noto-core (scripts/install-deps).
-QByteArray notoFont(const char* file) {
-    QFile font(QStringLiteral("/usr/share/fonts/truetype/noto/") + QLatin1String(file));
-    if (!font.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << file << " missing: fonts-noto-core is not installed";
-        return {};
-    }
-    return font.readAll();
-}
-
 QByteArray interRegular() {
     return *AssetBundle().load(QStringLiteral("assets/fonts/Inter-Regular.otf"));
 }

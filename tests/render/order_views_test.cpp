@@ -62,6 +62,20 @@ QJsonObject orderContext() {
     return QJsonDocument::fromJson(fixture("context/order.json")).object();
 }
 
+// The fixture order with these lines instead of its own.
+QJsonObject orderWithItems(const QJsonArray& items) {
+    QJsonObject context = orderContext();
+    QJsonObject order = context.value("order").toObject();
+    order.insert("orderItems", items);
+    context.insert("order", order);
+    return context;
+}
+
+QJsonObject dishLine(const QString& name, const QJsonValue& cost) {
+    return QJsonObject{
+        {"primary", QJsonObject{{"name", name}, {"quantity", 1}, {"price", cost}, {"cost", cost}}}};
+}
+
 void setContext(const QJsonObject& context) {
     di.get<ServiceAppContext>()->setContext(AppContext::fromJson(context));
 }
@@ -313,15 +327,7 @@ namespace {
 // in every preset (not a multiple of the font's own, looser line height).
 TEST_F(OrderViews, WrappedNamesKeepTheDesignedLineHeight) {
     const QString name = QStringLiteral("Очень длинное название блюда ").repeated(6);
-    QJsonObject context = orderContext();
-    QJsonObject order = context.value("order").toObject();
-    order.insert(
-        "orderItems",
-        QJsonArray{QJsonObject{
-            {"primary",
-             QJsonObject{{"name", name}, {"quantity", 1}, {"price", 590}, {"cost", 590}}}}});
-    context.insert("order", order);
-    setContext(context);
+    setContext(orderWithItems({dishLine(name, 590)}));
     ASSERT_TRUE(open());
     for (const char* preset : {"basic", "classic", "modern"}) {
         design(QString::fromLatin1(preset), QStringLiteral("light"));
@@ -427,19 +433,10 @@ namespace {
 // Prices that are wide in drawing though short in characters keep to one line in the shared
 // column, in every preset.
 TEST_F(OrderViews, WidePricesStayOnOneLine) {
-    QJsonObject context = orderContext();
-    QJsonObject order = context.value("order").toObject();
-    order.insert(
-        "orderItems",
-        QJsonArray{
-            QJsonObject{
-                {"primary", QJsonObject{{"name", "Чай"}, {"quantity", 1}, {"cost", "99999.99"}}}},
-            QJsonObject{
-                {"primary", QJsonObject{{"name", "Торт"}, {"quantity", 1}, {"cost", 5}}},
-                {"modifiers", QJsonArray{QJsonObject{
-                                  {"name", "Крем"}, {"quantity", 1}, {"cost", "1111.11"}}}}}});
-    context.insert("order", order);
-    setContext(context);
+    QJsonObject cake = dishLine(QStringLiteral("Торт"), 5);
+    cake.insert("modifiers",
+                QJsonArray{QJsonObject{{"name", "Крем"}, {"quantity", 1}, {"cost", "1111.11"}}});
+    setContext(orderWithItems({dishLine(QStringLiteral("Чай"), "99999.99"), cake}));
     ASSERT_TRUE(open());
     for (const char* preset : {"basic", "classic", "modern"}) {
         design(QString::fromLatin1(preset), QStringLiteral("light"));

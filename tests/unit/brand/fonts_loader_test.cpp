@@ -24,17 +24,6 @@ QByteArray shippedFont() {
     return *AssetBundle().load(QStringLiteral("assets/fonts/Inter-Regular.otf"));
 }
 
-// An open font of Debian's fonts-noto-core (scripts/install-deps) whose own family name
-// ("Noto Serif", "Noto Sans") is not its file's name.
-QByteArray notoFont(const char* file) {
-    QFile font(QStringLiteral("/usr/share/fonts/truetype/noto/") + QLatin1String(file));
-    if (!font.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << file << " missing: fonts-noto-core is not installed";
-        return {};
-    }
-    return font.readAll();
-}
-
 // The font a designed text of this configured family draws with (the brand's fallback
 // "Pragmatica" after it, as every design style has).
 QFont designFont(const QString& family, int pixelSize = 48) {
