@@ -6,6 +6,8 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRawFont>
+#include <QTcpSocket>
 #include <QThread>
 
 #include "di/registry.h"
@@ -72,4 +74,20 @@ QByteArray notoFont(const char* file) {
         return {};
     }
     return font.readAll();
+}
+
+qreal fontFileAdvance(const QByteArray& bytes, const QString& text, int pixelSize) {
+    const QRawFont raw(bytes, pixelSize, QFont::PreferNoHinting);
+    EXPECT_TRUE(raw.isValid());
+    qreal width = 0;
+    const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+    for (const QPointF& advance : raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics))
+        width += advance.x();
+    return width;
+}
+
+bool brokerListening() {
+    QTcpSocket probe;
+    probe.connectToHost(QStringLiteral("127.0.0.1"), 5672);
+    return probe.waitForConnected(2000);
 }

@@ -74,3 +74,10 @@ public:
 // An open font of Debian's fonts-noto-core (scripts/install-deps) whose own family name
 // ("Noto Serif", "Noto Sans") is not its file's name; empty (and a failure) when missing.
 QByteArray notoFont(const char* file);
+
+// The width of `text` in the glyphs of this very font file, as Qt Quick lays text out
+// (design metrics, no hinting).
+qreal fontFileAdvance(const QByteArray& bytes, const QString& text, int pixelSize);
+
+// A broker listens on 127.0.0.1:5672 (scripts/broker start).
+bool brokerListening();

@@ -35,16 +35,8 @@ constexpr int kPixelSize = 48;
 // Letters whose widths tell these fonts and their weights apart.
 const QString kSample = QStringLiteral("Шиншилла 111 Imm");
 
-// The sample's width in the glyphs of this very file, as Qt Quick lays text out (design
-// metrics, no hinting).
 qreal fileAdvance(const QByteArray& bytes) {
-    const QRawFont raw(bytes, kPixelSize, QFont::PreferNoHinting);
-    EXPECT_TRUE(raw.isValid());
-    qreal width = 0;
-    const QList<quint32> glyphs = raw.glyphIndexesForString(kSample);
-    for (const QPointF& advance : raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics))
-        width += advance.x();
-    return width;
+    return fontFileAdvance(bytes, kSample, kPixelSize);
 }
 
 // Designed texts (the design's "big", "basic", "medium" and "name" styles, each set to one

@@ -30,9 +30,7 @@ inline void findText(QQuickItem* root, const QString& part, QList<QQuickItem*>& 
 class GuestScreens : public ::testing::Test {
 protected:
     void SetUp() override {
-        QTcpSocket probe;
-        probe.connectToHost("127.0.0.1", 5672);
-        if (!probe.waitForConnected(2000))
+        if (!brokerListening())
             GTEST_FAIL() << "no broker on 127.0.0.1:5672 (scripts/broker start)";
         stand = std::make_unique<StandProcess>();
     }

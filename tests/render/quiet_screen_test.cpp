@@ -20,9 +20,7 @@ namespace {
 class QuietScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        QTcpSocket probe;
-        probe.connectToHost("127.0.0.1", 5672);
-        if (!probe.waitForConnected(2000))
+        if (!brokerListening())
             GTEST_FAIL() << "no broker on 127.0.0.1:5672 (scripts/broker start)";
         // Takes effect for the first window of the process: ctest runs each case alone.
         GuestScreenApplication::prepareEnvironment();

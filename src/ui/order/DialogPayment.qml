@@ -87,8 +87,10 @@ Item {
                         font.weight = Font.ExtraBold
                     return font
                 }
-                lineHeightMode: Design.isBasic ? Text.ProportionalHeight : Text.FixedHeight
-                lineHeight: Design.isBasic ? 1 : Design.lineHeights[viewModel.titleStyleKey]
+                lineHeightMode: viewModel.titleKeepsDesignedLineHeight ? Text.FixedHeight
+                                                                       : Text.ProportionalHeight
+                lineHeight: viewModel.titleKeepsDesignedLineHeight
+                            ? Design.lineHeights[viewModel.titleStyleKey] : 1
                 color: dialog.textColor
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap

@@ -122,7 +122,9 @@ Column {
 
         property OrderLinesModel lines
         property real priceWidth
-        property var entry: ({})
+        // Complete from the start: the bindings below read every field before it is set.
+        property var entry: ({name: "", hasPrice: false, quantityText: "", priceText: "",
+                              priceColorKey: ""})
 
         implicitHeight: Math.max(modifierName.implicitHeight, modifierQuantity.implicitHeight,
                                  modifierPrice.implicitHeight)
@@ -133,7 +135,7 @@ Column {
             anchors.right: modifier.entry.hasPrice ? modifierQuantity.left : parent.right
             anchors.rightMargin: modifier.entry.hasPrice ? 10 * Ui.Scale.w : 0
             lines: modifier.lines
-            text: modifier.entry.name ?? ""
+            text: modifier.entry.name
             maximumLineCount: 3
         }
 
@@ -142,9 +144,9 @@ Column {
             anchors.right: modifierPrice.left
             anchors.rightMargin: 10 * Ui.Scale.w
             maxWidth: modifier.entry.hasPrice ? modifier.width * 0.2 : 0
-            visible: modifier.entry.hasPrice ?? false
+            visible: modifier.entry.hasPrice
             lines: modifier.lines
-            text: modifier.entry.quantityText ?? ""
+            text: modifier.entry.quantityText
         }
 
         PriceCell {
@@ -152,10 +154,10 @@ Column {
             anchors.right: parent.right
             width: modifier.entry.hasPrice ? Math.min(modifier.priceWidth,
                                                           modifier.width * 0.45) : 0
-            visible: modifier.entry.hasPrice ?? false
+            visible: modifier.entry.hasPrice
             lines: modifier.lines
-            text: modifier.entry.priceText ?? ""
-            color: Design.colors[modifier.entry.priceColorKey ?? ""]
+            text: modifier.entry.priceText
+            color: Design.colors[modifier.entry.priceColorKey]
         }
     }
 

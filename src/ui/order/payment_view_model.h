@@ -40,6 +40,8 @@ class PaymentViewModel : public QObject {
     Q_PROPERTY(QString pointsColorKey READ pointsColorKey NOTIFY changed)
     Q_PROPERTY(QString iconColorKey READ iconColorKey CONSTANT)
     Q_PROPERTY(QString titleStyleKey READ titleStyleKey CONSTANT)
+    // Basic draws the title at its font's own line height, the others as designed.
+    Q_PROPERTY(bool titleKeepsDesignedLineHeight READ titleKeepsDesignedLineHeight NOTIFY changed)
     Q_PROPERTY(QString messageStyleKey READ messageStyleKey CONSTANT)
 
 public:
@@ -71,6 +73,7 @@ public:
     QString pointsColorKey() const;
     QString iconColorKey() const { return QStringLiteral("success"); }
     QString titleStyleKey() const { return QStringLiteral("name"); }
+    bool titleKeepsDesignedLineHeight() const { return _preset != DesignPreset::basic; }
     QString messageStyleKey() const { return QStringLiteral("medium"); }
 
     void refresh();

@@ -37,15 +37,8 @@ QFont designFont(const QString& family, int pixelSize = 48) {
 // Letters whose widths tell these fonts and their weights apart.
 const QString kSample = QStringLiteral("Шиншилла 111 Imm");
 
-// The width of the sample in the glyphs of this very file.
 qreal fileAdvance(const QByteArray& bytes, int pixelSize = 48) {
-    const QRawFont raw(bytes, pixelSize, QFont::PreferNoHinting);
-    EXPECT_TRUE(raw.isValid());
-    qreal width = 0;
-    const QList<quint32> glyphs = raw.glyphIndexesForString(kSample);
-    for (const QPointF& advance : raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics))
-        width += advance.x();
-    return width;
+    return fontFileAdvance(bytes, kSample, pixelSize);
 }
 
 // The family Qt picked for the Latin and Cyrillic text of the font.

@@ -118,6 +118,11 @@ TEST_F(GreetingTest, PaymentCardStates) {
         [](qint64 n) { return n == 21 ? QStringLiteral("Балл") : QStringLiteral("Баллов"); });
     auto* model = new PaymentViewModel(&owner);
     EXPECT_FALSE(model->shown());
+    // Basic's title keeps its font's own line height; the other presets their designed one.
+    EXPECT_FALSE(model->titleKeepsDesignedLineHeight());
+    model->setPreset(QStringLiteral("classic"));
+    EXPECT_TRUE(model->titleKeepsDesignedLineHeight());
+    model->setPreset(QStringLiteral("basic"));
 
     struct Case {
         const char* context;
