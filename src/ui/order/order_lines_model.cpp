@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include "tools_mapper_decimal.h"
 
@@ -184,9 +185,12 @@ void OrderLinesModel::rebuild() {
 void OrderLinesModel::updatePriceTexts() {
     const QString currency = currencyText();
     QStringList texts;
+    QSet<QString> seen;  // orders of thousands of distinct prices stay linear
     const auto add = [&](const QString& price) {
-        const QString text = price + currency;
-        if (!texts.contains(text)) texts.append(text);
+        QString text = price + currency;
+        if (seen.contains(text)) return;
+        seen.insert(text);
+        texts.append(std::move(text));
     };
     const auto addModifiers = [&](const QVariantList& modifiers) {
         for (const QVariant& each : modifiers) {
