@@ -3,13 +3,13 @@
 
 #include <QCoroTask>
 
-#include "app.h"
-#include "app_support.h"
-#include "async/unhandled.h"
-#include "config_product.h"
-#include "guest_screen_application.h"
-#include "logging/log.h"
-#include "platform/termination.h"
+#include "shell/app.h"
+#include "shell/config_product.h"
+#include "shell/guest_screen_application.h"
+#include "shell/platform/termination.h"
+#include "support/app_support.h"
+#include "support/async/unhandled.h"
+#include "support/logging/log.h"
 
 int main(int argc, char* argv[]) {
     GuestScreenApplication::prepareEnvironment();

@@ -17,13 +17,13 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "app.h"
-#include "async/unhandled.h"
-#include "di/registry.h"
-#include "json/json_reader.h"
-#include "service_auth.h"
-#include "service_payloads.h"
-#include "service_terminals.h"
+#include "backend/json/json_reader.h"
+#include "link/service_auth.h"
+#include "link/service_payloads.h"
+#include "link/service_terminals.h"
+#include "shell/app.h"
+#include "support/async/unhandled.h"
+#include "support/di/registry.h"
 
 qint64 nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -7,7 +7,7 @@
 #include <vector>
 #include "bench_mode.h"
 
-#include "models/app_context.h"
+#include "backend/models/app_context.h"
 
 namespace {
 

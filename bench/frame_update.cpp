@@ -32,17 +32,17 @@
 #include <vector>
 #include "bench_mode.h"
 
-#include "amqp/service_rabbit.h"
-#include "app.h"
-#include "async/unhandled.h"
-#include "di/registry.h"
-#include "events/app_events.h"
-#include "guest_screen_application.h"
-#include "logging/log_outputs.h"
-#include "logging/logger.h"
-#include "service_app_context.h"
-#include "service_auth.h"
-#include "service_terminals.h"
+#include "link/amqp/service_rabbit.h"
+#include "link/service_app_context.h"
+#include "link/service_auth.h"
+#include "link/service_terminals.h"
+#include "shell/app.h"
+#include "shell/guest_screen_application.h"
+#include "support/async/unhandled.h"
+#include "support/di/registry.h"
+#include "support/events/app_events.h"
+#include "support/logging/log_outputs.h"
+#include "support/logging/logger.h"
 
 using namespace std::chrono_literals;
 

@@ -25,13 +25,13 @@
 #include "bench_link.h"
 #include "bench_mode.h"
 
-#include "amqp/service_rabbit.h"
-#include "app.h"
-#include "async/unhandled.h"
-#include "di/registry.h"
-#include "events/app_events.h"
-#include "guest_screen_application.h"
-#include "service_terminals.h"
+#include "link/amqp/service_rabbit.h"
+#include "link/service_terminals.h"
+#include "shell/app.h"
+#include "shell/guest_screen_application.h"
+#include "support/async/unhandled.h"
+#include "support/di/registry.h"
+#include "support/events/app_events.h"
 
 using namespace std::chrono_literals;
 

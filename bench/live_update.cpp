@@ -24,15 +24,15 @@
 #include "bench_link.h"
 #include "bench_mode.h"
 
-#include "amqp/service_rabbit.h"
-#include "app.h"
-#include "async/unhandled.h"
-#include "di/registry.h"
-#include "events/app_events.h"
-#include "service_app_context.h"
-#include "service_auth.h"
-#include "service_payloads.h"
-#include "service_terminals.h"
+#include "link/amqp/service_rabbit.h"
+#include "link/service_app_context.h"
+#include "link/service_auth.h"
+#include "link/service_payloads.h"
+#include "link/service_terminals.h"
+#include "shell/app.h"
+#include "support/async/unhandled.h"
+#include "support/di/registry.h"
+#include "support/events/app_events.h"
 
 namespace {
 

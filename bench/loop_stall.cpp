@@ -7,14 +7,14 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "amqp/service_rabbit.h"
-#include "async/unhandled.h"
 #include "bench_link.h"
 #include "bench_mode.h"
 #include "common/tcp_proxy.h"
-#include "di/registry.h"
-#include "service_app_context.h"
-#include "service_terminals.h"
+#include "link/amqp/service_rabbit.h"
+#include "link/service_app_context.h"
+#include "link/service_terminals.h"
+#include "support/async/unhandled.h"
+#include "support/di/registry.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <vector>
 #include "bench_mode.h"
 
-#include "app.h"
-#include "async/unhandled.h"
-#include "config_product.h"
-#include "guest_screen_application.h"
+#include "shell/app.h"
+#include "shell/config_product.h"
+#include "shell/guest_screen_application.h"
+#include "support/async/unhandled.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "decimal.h"
+#include "backend/decimal.h"
 
 #include <QLocale>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app_translates.h"
+#include "brand/app_translates.h"
 
 #include <unicode/plurrule.h>
 #include <unicode/unistr.h>
@@ -6,11 +6,11 @@
 #include <QSet>
 #include <memory>
 
-#include "di/registry.h"
-#include "logging/log.h"
-#include "service_tavlen_build_config.h"
-#include "service_tavlen_design.h"
-#include "translate.h"
+#include "brand/service_tavlen_build_config.h"
+#include "brand/service_tavlen_design.h"
+#include "brand/translate.h"
+#include "support/di/registry.h"
+#include "support/logging/log.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "asset_bundle.h"
+#include "brand/asset_bundle.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 
-#include "di/registry.h"
+#include "support/di/registry.h"
 
 AssetBundle::AssetBundle(QString root) : _root(std::move(root)) {
     if (!_root.endsWith(QLatin1Char('/'))) _root += QLatin1Char('/');

@@ -1,12 +1,12 @@
-#include "brand_assets_setup.h"
+#include "brand/brand_assets_setup.h"
 
-#include "config.h"
-#include "di/registry.h"
-#include "fonts_loader.h"
-#include "service_assets.h"
-#include "text_provider.h"
-#include "translate.h"
-#include "translator_service.h"
+#include "brand/fonts_loader.h"
+#include "brand/service_assets.h"
+#include "brand/translate.h"
+#include "brand/translator_service.h"
+#include "support/config.h"
+#include "support/di/registry.h"
+#include "support/text_provider.h"
 
 void setupBrandAssetsDI() {
     // The product's language picks the table's column.

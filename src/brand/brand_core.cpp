@@ -1,13 +1,13 @@
-#include "brand_core.h"
+#include "brand/brand_core.h"
 
 #include <QFile>
 #include <QStringDecoder>
 #include <QUrl>
 #include <cstdio>
 
-#include "http/http_client.h"
-#include "logging/caller_name.h"
-#include "logging/log.h"
+#include "support/http/http_client.h"
+#include "support/logging/caller_name.h"
+#include "support/logging/log.h"
 
 void tavlenLog(const QString& text) {
     const QByteArray line = (QStringLiteral("[TAVLEN SDK] ") + text).toUtf8();

@@ -5,8 +5,8 @@
 #include <QString>
 #include <exception>
 
-#include "app_error.h"
-#include "logging/source_location.h"
+#include "support/app_error.h"
+#include "support/logging/source_location.h"
 
 // Console line of the brand core library; deliberately not the tagged product log.
 void tavlenLog(const QString& text);

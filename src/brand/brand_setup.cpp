@@ -1,9 +1,9 @@
-#include "brand_setup.h"
+#include "brand/brand_setup.h"
 
-#include "di/registry.h"
-#include "service_display_scale.h"
-#include "service_tavlen_build_config.h"
-#include "service_tavlen_design.h"
+#include "brand/service_display_scale.h"
+#include "brand/service_tavlen_build_config.h"
+#include "brand/service_tavlen_design.h"
+#include "support/di/registry.h"
 
 void setupBrandDI() {
     di.registerLazySingleton<ServiceTavlenDebug>(

@@ -1,4 +1,4 @@
-#include "build_config.h"
+#include "brand/build_config.h"
 
 #include <QJsonArray>
 

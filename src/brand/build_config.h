@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design_config.h"
+#include "brand/design_config.h"
 
 class FirebaseConfig : public JsonSerializableModel {
 public:

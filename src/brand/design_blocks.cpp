@@ -1,6 +1,6 @@
-#include "design_blocks.h"
+#include "brand/design_blocks.h"
 
-#include "design_presets.h"
+#include "brand/design_presets.h"
 
 using namespace DesignValues;
 

@@ -3,8 +3,8 @@
 #include <QHash>
 #include <QMap>
 
-#include "design_values.h"
-#include "json/json_serializable_model.h"
+#include "backend/json/json_serializable_model.h"
+#include "brand/design_values.h"
 
 enum class DesignPreset { basic, classic, modern };
 

@@ -1,4 +1,4 @@
-#include "design_config.h"
+#include "brand/design_config.h"
 
 using namespace DesignValues;
 

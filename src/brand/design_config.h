@@ -2,7 +2,7 @@
 
 #include <QMap>
 
-#include "design_blocks.h"
+#include "brand/design_blocks.h"
 
 enum class ColorTheme { light, dark };
 enum class ProductImageShape { rectangle, square };

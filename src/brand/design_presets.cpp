@@ -1,4 +1,4 @@
-#include "design_presets.h"
+#include "brand/design_presets.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design_blocks.h"
+#include "brand/design_blocks.h"
 
 // Which fixed values of a preset block to fill in.
 enum class PresetValues { defaults, light, dark };

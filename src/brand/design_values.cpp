@@ -1,4 +1,4 @@
-#include "design_values.h"
+#include "brand/design_values.h"
 
 #include <QJsonArray>
 

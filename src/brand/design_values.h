@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <optional>
 
-#include "json/json_reader.h"
-#include "json/ordered_json.h"
+#include "backend/json/json_reader.h"
+#include "backend/json/ordered_json.h"
 
 // One variable-font axis setting ("wght", "wdth").
 struct FontVariation {

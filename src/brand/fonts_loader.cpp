@@ -1,4 +1,4 @@
-#include "fonts_loader.h"
+#include "brand/fonts_loader.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,12 +13,12 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
-#include "app_error.h"
-#include "brand_core.h"
-#include "di/registry.h"
-#include "events/app_events.h"
-#include "events/tools_event_bus.h"
-#include "logging/log.h"
+#include "brand/brand_core.h"
+#include "support/app_error.h"
+#include "support/di/registry.h"
+#include "support/events/app_events.h"
+#include "support/events/tools_event_bus.h"
+#include "support/logging/log.h"
 
 namespace {
 

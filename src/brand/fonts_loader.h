@@ -8,9 +8,9 @@
 #include <memory>
 #include <optional>
 
-#include "asset_bundle.h"
-#include "build_config.h"
-#include "font_downloader.h"
+#include "brand/asset_bundle.h"
+#include "brand/build_config.h"
+#include "brand/font_downloader.h"
 
 // What one loadFonts run did, for the log and for tests.
 struct FontsLoadResult {

@@ -1,17 +1,17 @@
-#include "service_assets.h"
+#include "brand/service_assets.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "app_error.h"
-#include "async/unhandled.h"
-#include "crash/crash_reporter.h"
-#include "di/registry.h"
-#include "events/app_events.h"
-#include "fonts_loader.h"
-#include "logging/log.h"
-#include "service_tavlen_build_config.h"
-#include "service_tavlen_design.h"
+#include "backend/crash/crash_reporter.h"
+#include "brand/fonts_loader.h"
+#include "brand/service_tavlen_build_config.h"
+#include "brand/service_tavlen_design.h"
+#include "support/app_error.h"
+#include "support/async/unhandled.h"
+#include "support/di/registry.h"
+#include "support/events/app_events.h"
+#include "support/logging/log.h"
 
 namespace {
 

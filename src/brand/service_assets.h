@@ -6,9 +6,9 @@
 #include <memory>
 #include <optional>
 
-#include "asset_bundle.h"
-#include "build_config.h"
-#include "events/tools_event_bus.h"
+#include "brand/asset_bundle.h"
+#include "brand/build_config.h"
+#include "support/events/tools_event_bus.h"
 
 // Knows which brand assets are really packaged, so views ask before drawing them;
 // starts the run-time font registration.

@@ -1,11 +1,11 @@
-#include "service_display_scale.h"
+#include "brand/service_display_scale.h"
 
 #include <QLocale>
 #include <QScreen>
 #include <QWindow>
 #include <cmath>
 
-#include "logging/log.h"
+#include "support/logging/log.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
-#include "service_tavlen_build_config.h"
+#include "brand/service_tavlen_build_config.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QUrl>
 #include <stdexcept>
 
-#include "brand_core.h"
-#include "config.h"
-#include "di/registry.h"
-#include "font_downloader.h"
-#include "http/http_client.h"
-#include "logging/log.h"
-#include "secret_mask.h"
-#include "service_tavlen_design.h"
+#include "brand/brand_core.h"
+#include "brand/font_downloader.h"
+#include "brand/service_tavlen_design.h"
+#include "support/config.h"
+#include "support/di/registry.h"
+#include "support/http/http_client.h"
+#include "support/logging/log.h"
+#include "support/secret_mask.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <optional>
 
-#include "build_config.h"
+#include "brand/build_config.h"
 
 // Holds the brand build configuration: the packaged file, else the development
 // back end, else the built-in fallback.

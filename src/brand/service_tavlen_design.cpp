@@ -1,16 +1,16 @@
-#include "service_tavlen_design.h"
+#include "brand/service_tavlen_design.h"
 
 #include <QJsonDocument>
 #include <QLocale>
 
-#include "config.h"
-#include "di/registry.h"
-#include "events/app_events.h"
-#include "logging/log.h"
-#include "secret_mask.h"
-#include "service_display_scale.h"
-#include "service_tavlen_build_config.h"
-#include "storage/tools_storage.h"
+#include "brand/service_display_scale.h"
+#include "brand/service_tavlen_build_config.h"
+#include "support/config.h"
+#include "support/di/registry.h"
+#include "support/events/app_events.h"
+#include "support/logging/log.h"
+#include "support/secret_mask.h"
+#include "support/storage/tools_storage.h"
 
 namespace {
 

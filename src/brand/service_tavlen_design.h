@@ -6,8 +6,8 @@
 #include <map>
 #include <optional>
 
-#include "build_config.h"
-#include "design_config.h"
+#include "brand/build_config.h"
+#include "brand/design_config.h"
 
 // Carries the development switches the design reads; the debug screen sets them.
 class ServiceTavlenDebug {

@@ -1,7 +1,7 @@
-#include "translate.h"
+#include "brand/translate.h"
 
-#include "app_translates.h"
-#include "logging/log.h"
+#include "brand/app_translates.h"
+#include "support/logging/log.h"
 
 QCoro::Task<void> Translate::init() {
     TranslatorService service;

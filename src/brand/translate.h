@@ -5,8 +5,8 @@
 #include <QString>
 #include <optional>
 
-#include "text_provider.h"
-#include "translator_service.h"
+#include "brand/translator_service.h"
+#include "support/text_provider.h"
 
 // The UI language and the translated texts by key, read from the translation table.
 // Registered as the program's TextProvider, so every appText() goes through it.

@@ -1,8 +1,8 @@
-#include "translator_service.h"
+#include "brand/translator_service.h"
 
 #include <QStringDecoder>
 
-#include "asset_bundle.h"
+#include "brand/asset_bundle.h"
 
 namespace {
 

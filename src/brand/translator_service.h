@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app_error.h"
+#include "support/app_error.h"
 
 struct TranslateRow {
     QString key;

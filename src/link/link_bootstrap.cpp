@@ -1,11 +1,11 @@
-#include "link_bootstrap.h"
+#include "link/link_bootstrap.h"
 
-#include "crash/crash_reporter.h"
-#include "di/registry.h"
-#include "logging/log.h"
-#include "service_auth.h"
-#include "service_payloads.h"
-#include "service_terminals.h"
+#include "backend/crash/crash_reporter.h"
+#include "link/service_auth.h"
+#include "link/service_payloads.h"
+#include "link/service_terminals.h"
+#include "support/di/registry.h"
+#include "support/logging/log.h"
 
 bool LinkBootstrap::skipErrorIfOperational() {
     const auto terminals = di.get<ServiceTerminals>();

@@ -1,16 +1,16 @@
-#include "ping_validation.h"
+#include "link/ping_validation.h"
 
 #include <QCoroTimer>
 #include <QElapsedTimer>
 
-#include "amqp/service_rabbit.h"
-#include "api/request.h"
-#include "api/rest_clients.h"
-#include "async/unhandled.h"
-#include "config.h"
-#include "logging/log.h"
-#include "service_connection_health.h"
-#include "service_terminals.h"
+#include "backend/api/request.h"
+#include "backend/api/rest_clients.h"
+#include "link/amqp/service_rabbit.h"
+#include "link/service_connection_health.h"
+#include "link/service_terminals.h"
+#include "support/async/unhandled.h"
+#include "support/config.h"
+#include "support/logging/log.h"
 
 using namespace std::chrono_literals;
 

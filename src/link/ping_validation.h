@@ -4,8 +4,8 @@
 #include <QTimer>
 #include <memory>
 
-#include "async/shared_outcome.h"
-#include "models/task_models.h"
+#include "backend/models/task_models.h"
+#include "support/async/shared_outcome.h"
 
 class ServiceTerminals;
 

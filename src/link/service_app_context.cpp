@@ -1,7 +1,7 @@
-#include "service_app_context.h"
+#include "link/service_app_context.h"
 
-#include "di/registry.h"
-#include "events/app_events.h"
+#include "support/di/registry.h"
+#include "support/events/app_events.h"
 
 void ServiceAppContext::setContext(AppContext context) {
     _context = std::move(context);

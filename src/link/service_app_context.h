@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "models/app_context.h"
+#include "backend/models/app_context.h"
 
 // Holds the one current context every guest view draws from.
 class ServiceAppContext {

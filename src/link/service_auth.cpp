@@ -1,13 +1,13 @@
-#include "service_auth.h"
+#include "link/service_auth.h"
 
-#include "api/app_errors.h"
-#include "api/request.h"
-#include "api/rest_clients.h"
-#include "config.h"
-#include "logging/log.h"
-#include "secret_mask.h"
-#include "service_payloads.h"
-#include "storage/stored_json.h"
+#include "backend/api/app_errors.h"
+#include "backend/api/request.h"
+#include "backend/api/rest_clients.h"
+#include "link/service_payloads.h"
+#include "support/config.h"
+#include "support/logging/log.h"
+#include "support/secret_mask.h"
+#include "support/storage/stored_json.h"
 
 void ServiceAuth::init() {
     _authData =

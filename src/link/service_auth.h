@@ -3,8 +3,8 @@
 #include <qcoro/qcorotask.h>
 #include <optional>
 
-#include "api/session_tokens.h"
-#include "models/terminal_models.h"
+#include "backend/api/session_tokens.h"
+#include "backend/models/terminal_models.h"
 
 // The token pair of the password grant, kept across restarts in the protected store.
 class ServiceAuth : public SessionTokens {

@@ -1,8 +1,8 @@
-#include "service_connection_health.h"
+#include "link/service_connection_health.h"
 
 #include <QStringList>
 
-#include "logging/log.h"
+#include "support/logging/log.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "service_payloads.h"
+#include "link/service_payloads.h"
 
-#include "di/registry.h"
-#include "logging/log.h"
-#include "storage/stored_json.h"
+#include "support/di/registry.h"
+#include "support/logging/log.h"
+#include "support/storage/stored_json.h"
 
 void ServicePayloads::init() {
     _data = readStoredJson(*di.get<ToolsStorage>(), keyPayload,

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "models/terminal_models.h"
+#include "backend/models/terminal_models.h"
 
 // The pairing payload: which POS terminal this screen belongs to.
 class ServicePayloads {

@@ -1,4 +1,4 @@
-#include "service_terminals.h"
+#include "link/service_terminals.h"
 
 #include <QCoroTimer>
 #include <QElapsedTimer>
@@ -6,17 +6,17 @@
 #include <QJsonObject>
 #include <QUuid>
 
-#include "amqp/service_rabbit.h"
-#include "api/request.h"
-#include "api/rest_clients.h"
-#include "async/unhandled.h"
-#include "config.h"
-#include "logging/log.h"
-#include "secret_mask.h"
-#include "service_app_context.h"
-#include "service_connection_health.h"
-#include "service_payloads.h"
-#include "storage/stored_json.h"
+#include "backend/api/request.h"
+#include "backend/api/rest_clients.h"
+#include "link/amqp/service_rabbit.h"
+#include "link/service_app_context.h"
+#include "link/service_connection_health.h"
+#include "link/service_payloads.h"
+#include "support/async/unhandled.h"
+#include "support/config.h"
+#include "support/logging/log.h"
+#include "support/secret_mask.h"
+#include "support/storage/stored_json.h"
 
 using namespace std::chrono_literals;
 

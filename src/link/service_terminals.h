@@ -6,9 +6,9 @@
 #include <memory>
 #include <optional>
 
-#include "async/async_primitives.h"
-#include "models/task_models.h"
-#include "ping_validation.h"
+#include "backend/models/task_models.h"
+#include "link/ping_validation.h"
+#include "support/async/async_primitives.h"
 
 // How a back-end call meets the person in front of the screen.
 struct CallOptions {

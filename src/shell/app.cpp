@@ -1,4 +1,4 @@
-#include "app.h"
+#include "shell/app.h"
 
 #include <QJsonDocument>
 #include <QQmlApplicationEngine>
@@ -6,34 +6,39 @@
 #include <QQuickWindow>
 #include <QScreen>
 
-#include "amqp/ping_task_handler.h"
-#include "amqp/service_rabbit.h"
-#include "api/rest_clients.h"
-#include "app_support.h"
-#include "app_translates.h"
-#include "async/unhandled.h"
-#include "brand_assets_setup.h"
-#include "brand_setup.h"
-#include "crash/crash_reporter.h"
-#include "di/registry.h"
-#include "error_hooks.h"
-#include "link_bootstrap.h"
-#include "logging/log.h"
-#include "order/tools_mapper.h"
-#include "remote_images.h"
-#include "service/alert_presenter.h"
-#include "service_app_context.h"
-#include "service_assets.h"
-#include "service_auth.h"
-#include "service_connection_health.h"
-#include "service_display_scale.h"
-#include "service_payloads.h"
-#include "service_tavlen_build_config.h"
-#include "service_terminals.h"
-#include "startup_failure.h"
-#include "translate.h"
+#include "backend/api/rest_clients.h"
+#include "backend/crash/crash_reporter.h"
+#include "brand/app_translates.h"
+#include "brand/brand_assets_setup.h"
+#include "brand/brand_setup.h"
+#include "brand/service_assets.h"
+#include "brand/service_display_scale.h"
+#include "brand/service_tavlen_build_config.h"
+#include "brand/translate.h"
+#include "link/amqp/ping_task_handler.h"
+#include "link/amqp/service_rabbit.h"
+#include "link/link_bootstrap.h"
+#include "link/service_app_context.h"
+#include "link/service_auth.h"
+#include "link/service_connection_health.h"
+#include "link/service_payloads.h"
+#include "link/service_terminals.h"
+#include "shell/error_hooks.h"
+#include "shell/startup_failure.h"
+#include "support/app_support.h"
+#include "support/async/unhandled.h"
+#include "support/di/registry.h"
+#include "support/logging/log.h"
+#include "ui/controls/remote_images.h"
+#include "ui/dialogs/alert_presenter.h"
+#include "ui/order/tools_mapper.h"
 
-Q_IMPORT_QML_PLUGIN(GuestScreen_UiPlugin)
+Q_IMPORT_QML_PLUGIN(GuestScreen_ControlsPlugin)
+Q_IMPORT_QML_PLUGIN(GuestScreen_OrderPlugin)
+Q_IMPORT_QML_PLUGIN(GuestScreen_GreetingPlugin)
+Q_IMPORT_QML_PLUGIN(GuestScreen_DialogsPlugin)
+Q_IMPORT_QML_PLUGIN(GuestScreen_HomePlugin)
+Q_IMPORT_QML_PLUGIN(GuestScreen_AppPlugin)
 
 namespace {
 
@@ -146,12 +151,11 @@ QCoro::Task<void> App::setupDI() {
 
 void App::runApp() {
     engine = new QQmlApplicationEngine;
-    // The module's files sit under qrc:/GuestScreen/Ui/<folder>/; a view in one folder finds
-    // the types of another only through the module's qmldir at that root.
+    // The view modules' qmldir files sit under qrc:/GuestScreen/<Family>/.
     engine->addImportPath(QStringLiteral("qrc:/"));
     // Every network picture goes through the one shared disk cache.
     installRemoteImages(*engine);
-    engine->load(QUrl(QStringLiteral("qrc:/GuestScreen/Ui/Main.qml")));
+    engine->load(QUrl(QStringLiteral("qrc:/GuestScreen/App/Main.qml")));
     auto* window = rootWindow();
     if (!window) {
         logE(QStringLiteral("Root window failed to load"));

@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <memory>
 
-#include "config.h"
-#include "models/terminal_models.h"
+#include "backend/models/terminal_models.h"
+#include "support/config.h"
 
 class QQuickWindow;
 

@@ -1,4 +1,4 @@
-#include "config_product.h"
+#include "shell/config_product.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config.h"
+#include "support/config.h"
 
 // The production configuration: the product file chosen at build time and
 // compiled in as a resource.

@@ -1,4 +1,4 @@
-#include "error_hooks.h"
+#include "shell/error_hooks.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <exception>
 
-#include "async/stack_trace.h"
-#include "async/unhandled.h"
-#include "logging/log.h"
+#include "support/async/stack_trace.h"
+#include "support/async/unhandled.h"
+#include "support/logging/log.h"
 
 namespace {
 

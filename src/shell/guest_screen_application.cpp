@@ -1,8 +1,8 @@
-#include "guest_screen_application.h"
+#include "shell/guest_screen_application.h"
 
 #include <QQuickStyle>
 
-#include "async/unhandled.h"
+#include "support/async/unhandled.h"
 
 GuestScreenApplication::GuestScreenApplication(int& argc, char** argv)
     : QGuiApplication(argc, argv) {

@@ -1,4 +1,4 @@
-#include "startup_failure.h"
+#include "shell/startup_failure.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,12 +9,12 @@
 #include <QScreen>
 #include <QStandardPaths>
 
-#include "async/unhandled.h"
-#include "config.h"
-#include "crash/crash_reporter.h"
-#include "di/registry.h"
-#include "logging/log.h"
-#include "logging/log_outputs.h"
+#include "backend/crash/crash_reporter.h"
+#include "support/async/unhandled.h"
+#include "support/config.h"
+#include "support/di/registry.h"
+#include "support/logging/log.h"
+#include "support/logging/log_outputs.h"
 
 namespace {
 

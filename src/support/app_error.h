@@ -4,7 +4,7 @@
 #include <QString>
 #include <exception>
 
-#include "async/stack_trace.h"
+#include "support/async/stack_trace.h"
 
 // Base of the program's own error objects; text() is their text form in log lines.
 // Each keeps the stack where it was made, so a report shows where it came from.

@@ -1,18 +1,18 @@
-#include "app_support.h"
+#include "support/app_support.h"
 
 #include <QTimer>
 
-#include "async/async_primitives.h"
-#include "async/unhandled.h"
-#include "di/registry.h"
-#include "events/tools_event_bus.h"
-#include "logging/log.h"
-#include "logging/logger.h"
-#include "storage/keychain_secret_store.h"
-#include "storage/tools_storage.h"
-#include "tools/tools_flushbar.h"
-#include "tools/tools_navigator.h"
-#include "tools/tools_progress_indicator.h"
+#include "support/async/async_primitives.h"
+#include "support/async/unhandled.h"
+#include "support/di/registry.h"
+#include "support/events/tools_event_bus.h"
+#include "support/logging/log.h"
+#include "support/logging/logger.h"
+#include "support/storage/keychain_secret_store.h"
+#include "support/storage/tools_storage.h"
+#include "support/tools/tools_flushbar.h"
+#include "support/tools/tools_navigator.h"
+#include "support/tools/tools_progress_indicator.h"
 
 QCoro::Task<void> AppSupport::init() {
     co_await di.get<ToolsStorage>()->init();

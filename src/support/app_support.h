@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "logging/log_outputs.h"
+#include "support/logging/log_outputs.h"
 
 // The support library's process-wide values and set-up.
 class AppSupport {

@@ -1,4 +1,4 @@
-#include "config.h"
+#include "support/config.h"
 
 namespace {
 

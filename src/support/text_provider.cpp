@@ -1,6 +1,6 @@
-#include "text_provider.h"
+#include "support/text_provider.h"
 
-#include "di/registry.h"
+#include "support/di/registry.h"
 
 QString appText(const QString& key, const QString& defaultText) {
     if (!di.isRegistered<TextProvider>()) return defaultText;

@@ -3,14 +3,14 @@
 #include <QSettings>
 #include <QTcpSocket>
 
-#include "app.h"
-#include "crash/crash_reporter.h"
-#include "di/registry.h"
-#include "json/json_reader.h"
-#include "logging/logger.h"
-#include "service_payloads.h"
-#include "service_terminals.h"
-#include "storage/tools_storage.h"
+#include "backend/crash/crash_reporter.h"
+#include "backend/json/json_reader.h"
+#include "link/service_payloads.h"
+#include "link/service_terminals.h"
+#include "shell/app.h"
+#include "support/di/registry.h"
+#include "support/logging/logger.h"
+#include "support/storage/tools_storage.h"
 
 void BackendFixture::SetUp() {
     stand = std::make_unique<StandProcess>();

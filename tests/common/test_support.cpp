@@ -10,8 +10,8 @@
 #include <QTcpSocket>
 #include <QThread>
 
-#include "di/registry.h"
-#include "logging/logger.h"
+#include "support/di/registry.h"
+#include "support/logging/logger.h"
 
 QByteArray fixture(const char* name) {
     QFile file(QStringLiteral(GS_SOURCE_DIR "/tests/fixtures/") + QLatin1String(name));

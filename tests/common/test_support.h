@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
-#include "logging/log_outputs.h"
-#include "storage/secret_store.h"
+#include "support/logging/log_outputs.h"
+#include "support/storage/secret_store.h"
 
 // Collects the lines every logged event printed.
 class CapturingOutput : public LogOutput {

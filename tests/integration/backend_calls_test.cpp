@@ -1,10 +1,10 @@
 #include <QCoroTimer>
 #include <QJsonDocument>
 
-#include "api/request.h"
-#include "api/rest_clients.h"
+#include "backend/api/request.h"
+#include "backend/api/rest_clients.h"
 #include "common/backend_fixture.h"
-#include "service_auth.h"
+#include "link/service_auth.h"
 
 namespace {
 

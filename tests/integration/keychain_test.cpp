@@ -7,9 +7,9 @@
 #include <QUuid>
 
 #include "common/test_support.h"
-#include "di/registry.h"
-#include "storage/keychain_secret_store.h"
-#include "storage/tools_storage.h"
+#include "support/di/registry.h"
+#include "support/storage/keychain_secret_store.h"
+#include "support/storage/tools_storage.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 #include <QTimer>
 #include <semaphore>
 
-#include "amqp/service_rabbit.h"
-#include "async/unhandled.h"
 #include "common/backend_fixture.h"
 #include "common/tcp_proxy.h"
-#include "di/registry.h"
-#include "link_bootstrap.h"
-#include "service_app_context.h"
-#include "service_auth.h"
-#include "service_terminals.h"
+#include "link/amqp/service_rabbit.h"
+#include "link/link_bootstrap.h"
+#include "link/service_app_context.h"
+#include "link/service_auth.h"
+#include "link/service_terminals.h"
+#include "support/async/unhandled.h"
+#include "support/di/registry.h"
 
 namespace {
 

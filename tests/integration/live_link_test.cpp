@@ -6,17 +6,17 @@
 #include <QUuid>
 #include <csignal>
 
-#include "amqp/service_rabbit.h"
-#include "async/unhandled.h"
 #include "common/backend_fixture.h"
-#include "di/registry.h"
-#include "events/app_events.h"
-#include "logging/log.h"
-#include "service_app_context.h"
-#include "service_auth.h"
-#include "service_connection_health.h"
-#include "service_payloads.h"
-#include "service_terminals.h"
+#include "link/amqp/service_rabbit.h"
+#include "link/service_app_context.h"
+#include "link/service_auth.h"
+#include "link/service_connection_health.h"
+#include "link/service_payloads.h"
+#include "link/service_terminals.h"
+#include "support/async/unhandled.h"
+#include "support/di/registry.h"
+#include "support/events/app_events.h"
+#include "support/logging/log.h"
 
 namespace {
 

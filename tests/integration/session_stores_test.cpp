@@ -1,9 +1,9 @@
-#include "api/request.h"
-#include "api/rest_clients.h"
+#include "backend/api/request.h"
+#include "backend/api/rest_clients.h"
 #include "common/backend_fixture.h"
-#include "service_auth.h"
-#include "service_payloads.h"
-#include "storage/tools_storage.h"
+#include "link/service_auth.h"
+#include "link/service_payloads.h"
+#include "support/storage/tools_storage.h"
 
 namespace {
 

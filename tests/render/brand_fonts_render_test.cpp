@@ -12,14 +12,14 @@
 #include <QTest>
 #include <memory>
 
-#include "app.h"
-#include "asset_bundle.h"
+#include "brand/asset_bundle.h"
+#include "brand/fonts_loader.h"
+#include "brand/service_display_scale.h"
+#include "brand/service_tavlen_build_config.h"
 #include "common/test_support.h"
-#include "config_product.h"
-#include "di/registry.h"
-#include "fonts_loader.h"
-#include "service_display_scale.h"
-#include "service_tavlen_build_config.h"
+#include "shell/app.h"
+#include "shell/config_product.h"
+#include "support/di/registry.h"
 
 // A brand font file is named by the configuration ("Local-Bold.ttf", family "Local-Bold"),
 // its font calls itself otherwise ("Noto Serif"): designed texts must draw with that file,
@@ -42,7 +42,7 @@ qreal fileAdvance(const QByteArray& bytes) {
 // Designed texts (the design's "big", "basic", "medium" and "name" styles, each set to one
 // configured family) above reference texts asking for the real fonts by their own names.
 const char* kScene = R"(
-import GuestScreen.Ui
+import GuestScreen.Controls
 import QtQuick
 Window {
     width: 900

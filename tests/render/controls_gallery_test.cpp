@@ -11,13 +11,13 @@
 #include <QTest>
 #include <memory>
 
-#include "app.h"
+#include "brand/service_display_scale.h"
+#include "brand/service_tavlen_design.h"
 #include "common/test_support.h"
-#include "config_product.h"
-#include "di/registry.h"
-#include "logging/log_outputs.h"
-#include "service_display_scale.h"
-#include "service_tavlen_design.h"
+#include "shell/app.h"
+#include "shell/config_product.h"
+#include "support/di/registry.h"
+#include "support/logging/log_outputs.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ protected:
         di.get<ServiceTavlenDebug>()->setUseDefaultConfig(true);
         view = new QQuickView;
         view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->setSource(QUrl(QStringLiteral("qrc:/GuestScreen/Ui/controls/ControlsGallery.qml")));
+        view->setSource(QUrl(QStringLiteral("qrc:/test/ControlsGallery.qml")));
         for (const auto& error : view->errors()) ADD_FAILURE() << error.toString().toStdString();
     }
     static void TearDownTestSuite() {
@@ -310,7 +310,7 @@ TEST(QuietScene, AHiddenProgressOverlayRendersNoFrames) {
     engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine);
     component.setData(R"(
-import GuestScreen.Ui
+import GuestScreen.Controls
 import QtQuick
 Window {
     property alias shown: overlay.shown

@@ -11,29 +11,29 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "amqp/service_rabbit.h"
-#include "app.h"
-#include "app_support.h"
-#include "app_translates.h"
-#include "crash/crash_reporter.h"
-#include "di/registry.h"
-#include "error_hooks.h"
-#include "events/app_events.h"
-#include "events/tools_event_bus.h"
-#include "logging/logger.h"
-#include "order/tools_mapper.h"
-#include "remote_images.h"
-#include "service_app_context.h"
-#include "service_assets.h"
-#include "service_auth.h"
-#include "service_connection_health.h"
-#include "service_display_scale.h"
-#include "service_payloads.h"
-#include "service_tavlen_build_config.h"
-#include "service_tavlen_design.h"
-#include "service_terminals.h"
-#include "storage/tools_storage.h"
-#include "translate.h"
+#include "backend/crash/crash_reporter.h"
+#include "brand/app_translates.h"
+#include "brand/service_assets.h"
+#include "brand/service_display_scale.h"
+#include "brand/service_tavlen_build_config.h"
+#include "brand/service_tavlen_design.h"
+#include "brand/translate.h"
+#include "link/amqp/service_rabbit.h"
+#include "link/service_app_context.h"
+#include "link/service_auth.h"
+#include "link/service_connection_health.h"
+#include "link/service_payloads.h"
+#include "link/service_terminals.h"
+#include "shell/app.h"
+#include "shell/error_hooks.h"
+#include "support/app_support.h"
+#include "support/di/registry.h"
+#include "support/events/app_events.h"
+#include "support/events/tools_event_bus.h"
+#include "support/logging/logger.h"
+#include "support/storage/tools_storage.h"
+#include "ui/controls/remote_images.h"
+#include "ui/order/tools_mapper.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ GuestScreenHarness::GuestScreenHarness(StandProcess& stand, QSize size)
     _engine = new QQmlApplicationEngine;
     _engine->addImportPath(QStringLiteral("qrc:/"));
     installRemoteImages(*_engine);
-    _engine->load(QUrl(QStringLiteral("qrc:/GuestScreen/Ui/Main.qml")));
+    _engine->load(QUrl(QStringLiteral("qrc:/GuestScreen/App/Main.qml")));
     if (_engine->rootObjects().isEmpty()) throw std::runtime_error("Main.qml did not load");
     _window = qobject_cast<QQuickWindow*>(_engine->rootObjects().constFirst());
     if (!_window) throw std::runtime_error("Main.qml is not a window");

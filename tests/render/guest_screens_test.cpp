@@ -10,10 +10,10 @@
 #include <QTcpSocket>
 #include <algorithm>
 
-#include "di/registry.h"
+#include "brand/service_display_scale.h"
 #include "guest_screens_fixture.h"
-#include "service_app_context.h"
-#include "service_display_scale.h"
+#include "link/service_app_context.h"
+#include "support/di/registry.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app.h"
-#include "async/unhandled.h"
 #include "common/test_support.h"
-#include "config_product.h"
-#include "di/registry.h"
-#include "home/home_view_model.h"
-#include "service/alert_presenter.h"
-#include "tools/tools_progress_indicator.h"
+#include "shell/app.h"
+#include "shell/config_product.h"
+#include "support/async/unhandled.h"
+#include "support/di/registry.h"
+#include "support/tools/tools_progress_indicator.h"
+#include "ui/dialogs/alert_presenter.h"
+#include "ui/home/home_view_model.h"
 
 namespace {
 

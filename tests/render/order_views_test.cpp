@@ -13,19 +13,20 @@
 #include <QTest>
 #include <memory>
 
-#include "app.h"
+#include "brand/service_display_scale.h"
+#include "brand/service_tavlen_design.h"
 #include "common/test_support.h"
-#include "config_product.h"
-#include "di/registry.h"
-#include "service_app_context.h"
-#include "service_display_scale.h"
-#include "service_tavlen_design.h"
+#include "link/service_app_context.h"
+#include "shell/app.h"
+#include "shell/config_product.h"
+#include "support/di/registry.h"
 
 namespace {
 
 // The order pane in the right panel of a 1024 × 768 window, the payment card over it.
 const char* const kHarness = R"(
-import GuestScreen.Ui
+import GuestScreen.Controls
+import GuestScreen.Order
 import QtQuick
 
 Window {

@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "guest_screen_application.h"
 #include "guest_screen_harness.h"
+#include "shell/guest_screen_application.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <QTest>
 #include <csignal>
 
-#include "app.h"
-#include "app_error.h"
 #include "common/test_support.h"
-#include "config_product.h"
-#include "di/registry.h"
-#include "logging/log.h"
-#include "logging/log_outputs.h"
-#include "startup_failure.h"
+#include "shell/app.h"
+#include "shell/config_product.h"
+#include "shell/startup_failure.h"
+#include "support/app_error.h"
+#include "support/di/registry.h"
+#include "support/logging/log.h"
+#include "support/logging/log_outputs.h"
 
 namespace {
 

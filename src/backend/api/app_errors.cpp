@@ -1,6 +1,6 @@
-#include "app_errors.h"
+#include "backend/api/app_errors.h"
 
-#include "json/ordered_json.h"
+#include "backend/json/ordered_json.h"
 
 QString jsonStringLiteral(const QString& text) {
     return QString::fromUtf8(OrderedJson(text).toJsonText());

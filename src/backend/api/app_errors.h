@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app_error.h"
+#include "support/app_error.h"
 
 // A JSON string literal: in double quotes, with escapes.
 QString jsonStringLiteral(const QString& text);

@@ -1,12 +1,12 @@
-#include "failed_request_interceptor.h"
+#include "backend/api/failed_request_interceptor.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrlQuery>
 
-#include "crash/crash_reporter.h"
-#include "di/registry.h"
-#include "secret_mask.h"
+#include "backend/crash/crash_reporter.h"
+#include "support/di/registry.h"
+#include "support/secret_mask.h"
 
 bool FailedRequestInterceptor::fits(BodySize policy, qsizetype size) {
     switch (policy) {

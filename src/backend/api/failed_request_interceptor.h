@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http/http_types.h"
+#include "support/http/http_types.h"
 
 // Reports a failed request to the crash server, with bodies by size policy.
 class FailedRequestInterceptor {

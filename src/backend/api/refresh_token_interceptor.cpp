@@ -1,10 +1,10 @@
-#include "refresh_token_interceptor.h"
+#include "backend/api/refresh_token_interceptor.h"
 
-#include "api/session_tokens.h"
-#include "crash/crash_reporter.h"
-#include "di/registry.h"
-#include "logging/log.h"
-#include "request/request_exception.h"
+#include "backend/api/session_tokens.h"
+#include "backend/crash/crash_reporter.h"
+#include "support/di/registry.h"
+#include "support/logging/log.h"
+#include "support/request/request_exception.h"
 
 namespace {
 

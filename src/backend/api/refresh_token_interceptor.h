@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "api/failed_request_interceptor.h"
-#include "async/async_primitives.h"
-#include "http/http_client.h"
+#include "backend/api/failed_request_interceptor.h"
+#include "support/async/async_primitives.h"
+#include "support/http/http_client.h"
 
 // On a 401, gets a new token and repeats the request once through a second client
 // that has no refresh of its own. Failures are handled one at a time, so many

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "api/app_errors.h"
-#include "api/failed_request_interceptor.h"
-#include "api/request_exception_mapper.h"
-#include "api/session_tokens.h"
-#include "crash/crash_reporter.h"
-#include "json/json_reader.h"
-#include "request/request_base.h"
-#include "text_provider.h"
-#include "tools/error_alert_presenter.h"
+#include "backend/api/app_errors.h"
+#include "backend/api/failed_request_interceptor.h"
+#include "backend/api/request_exception_mapper.h"
+#include "backend/api/session_tokens.h"
+#include "backend/crash/crash_reporter.h"
+#include "backend/json/json_reader.h"
+#include "support/request/request_base.h"
+#include "support/text_provider.h"
+#include "support/tools/error_alert_presenter.h"
 
 // Fails with the outcome's API error, else its network error, else its unhandled
 // error, else an ApiUnknownError with the message.

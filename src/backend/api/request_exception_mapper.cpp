@@ -1,10 +1,10 @@
-#include "request_exception_mapper.h"
+#include "backend/api/request_exception_mapper.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "text_provider.h"
+#include "support/text_provider.h"
 
 namespace {
 

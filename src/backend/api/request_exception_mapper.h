@@ -1,6 +1,6 @@
 #pragma once
 
-#include "request/request_exception.h"
+#include "support/request/request_exception.h"
 
 // Error answers: displayText from the body's "error" or "detail", key from "error_code".
 class RequestExceptionMapper : public RequestExceptionMapperBase {

@@ -1,11 +1,11 @@
-#include "rest_clients.h"
+#include "backend/api/rest_clients.h"
 
-#include "api/refresh_token_interceptor.h"
-#include "api/session_tokens.h"
-#include "config.h"
-#include "crash/crash_http_integration.h"
-#include "di/registry.h"
-#include "http/compact_log_interceptor.h"
+#include "backend/api/refresh_token_interceptor.h"
+#include "backend/api/session_tokens.h"
+#include "backend/crash/crash_http_integration.h"
+#include "support/config.h"
+#include "support/di/registry.h"
+#include "support/http/compact_log_interceptor.h"
 
 namespace {
 

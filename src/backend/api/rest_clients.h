@@ -4,9 +4,9 @@
 #include <QUrl>
 #include <memory>
 
-#include "http/http_client.h"
-#include "models/task_models.h"
-#include "models/terminal_models.h"
+#include "backend/models/task_models.h"
+#include "backend/models/terminal_models.h"
+#include "support/http/http_client.h"
 
 // OpenID Connect token endpoint.
 class AuthRestClient {

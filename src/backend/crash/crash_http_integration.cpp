@@ -1,7 +1,7 @@
-#include "crash_http_integration.h"
+#include "backend/crash/crash_http_integration.h"
 
-#include "crash_reporter.h"
-#include "di/registry.h"
+#include "backend/crash/crash_reporter.h"
+#include "support/di/registry.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http/http_client.h"
+#include "support/http/http_client.h"
 
 // Records each request as a breadcrumb for crash reports; changes nothing.
 class CrashHttpIntegration : public HttpInterceptor {

@@ -1,4 +1,4 @@
-#include "crash_reporter.h"
+#include "backend/crash/crash_reporter.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -8,8 +8,8 @@
 #include <QUuid>
 #include <algorithm>
 
-#include "logging/log.h"
-#include "secret_mask.h"
+#include "support/logging/log.h"
+#include "support/secret_mask.h"
 
 namespace {
 

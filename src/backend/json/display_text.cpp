@@ -1,4 +1,4 @@
-#include "display_text.h"
+#include "backend/json/display_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "json_reader.h"
+#include "backend/json/json_reader.h"
 
-#include "display_text.h"
+#include "backend/json/display_text.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>

@@ -8,9 +8,9 @@
 #include <QStringList>
 #include <optional>
 
-#include "app_error.h"
-#include "decimal.h"
-#include "json/ordered_json.h"
+#include "backend/decimal.h"
+#include "backend/json/ordered_json.h"
+#include "support/app_error.h"
 
 // Reading a record tree failed; the text names the key path ("order.orderItems[2].price").
 class JsonReadError : public AppError {

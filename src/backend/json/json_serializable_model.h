@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "ordered_json.h"
+#include "backend/json/ordered_json.h"
 
 // Common base of the JSON records: text form "TypeName: {json}", equality by JSON text.
 class JsonSerializableModel {

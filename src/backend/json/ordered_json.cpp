@@ -1,4 +1,4 @@
-#include "ordered_json.h"
+#include "backend/json/ordered_json.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "app_context.h"
+#include "backend/models/app_context.h"
 
 namespace {
 

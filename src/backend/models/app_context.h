@@ -5,9 +5,9 @@
 #include <QStringList>
 #include <optional>
 
-#include "decimal.h"
-#include "json/json_reader.h"
-#include "json/json_serializable_model.h"
+#include "backend/decimal.h"
+#include "backend/json/json_reader.h"
+#include "backend/json/json_serializable_model.h"
 
 enum class RoundingRule { none, down, up };
 QString roundingRuleText(RoundingRule rule);  // "RoundingRule.down"

@@ -1,4 +1,4 @@
-#include "task_models.h"
+#include "backend/models/task_models.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <variant>
 
-#include "app_context.h"
-#include "terminal_models.h"
+#include "backend/models/app_context.h"
+#include "backend/models/terminal_models.h"
 
 // Task states of the terminals service.
 enum class TaskStatus : qint64 { notFinished = 0, succeeded = 1, failed = 2 };

@@ -1,6 +1,6 @@
-#include "terminal_models.h"
+#include "backend/models/terminal_models.h"
 
-#include "json/display_text.h"
+#include "backend/json/display_text.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QList>
 #include <optional>
 
-#include "json/json_reader.h"
-#include "json/json_serializable_model.h"
+#include "backend/json/json_reader.h"
+#include "backend/json/json_serializable_model.h"
 
 // Pairing payload: which POS terminal this screen shows.
 

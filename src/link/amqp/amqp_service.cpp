@@ -1,4 +1,4 @@
-#include "amqp_service.h"
+#include "link/amqp/amqp_service.h"
 
 #include <amqp.h>
 #include <amqp_tcp_socket.h>
@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <variant>
 
-#include "async/async_primitives.h"
+#include "support/async/async_primitives.h"
 
 // The rabbitmq-c state; used by one thread at a time (a worker or the event loop).
 struct AmqpConnection {

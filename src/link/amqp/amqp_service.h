@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "app_error.h"
+#include "support/app_error.h"
 
 struct AmqpConnection;
 struct amqp_frame_t_;

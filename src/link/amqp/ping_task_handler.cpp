@@ -1,8 +1,8 @@
-#include "ping_task_handler.h"
+#include "link/amqp/ping_task_handler.h"
 
-#include "di/registry.h"
-#include "logging/log.h"
-#include "service_terminals.h"
+#include "link/service_terminals.h"
+#include "support/di/registry.h"
+#include "support/logging/log.h"
 
 QCoro::Task<void> PingTaskHandler::handle(CreateTaskData task) {
     if (task.id.isEmpty()) {

@@ -2,7 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "models/task_models.h"
+#include "backend/models/task_models.h"
 
 // Completes the ping tasks that arrive over the broker, so that the ping validation
 // sees the whole loop work.

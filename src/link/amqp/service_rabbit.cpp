@@ -1,19 +1,19 @@
-#include "service_rabbit.h"
+#include "link/amqp/service_rabbit.h"
 
 #include <QCoroTimer>
 #include <QTimer>
 
-#include "amqp/ping_task_handler.h"
-#include "async/unhandled.h"
-#include "config.h"
-#include "crash/crash_reporter.h"
-#include "di/registry.h"
-#include "logging/log.h"
-#include "secret_mask.h"
-#include "service_app_context.h"
-#include "service_connection_health.h"
-#include "service_payloads.h"
-#include "service_terminals.h"
+#include "backend/crash/crash_reporter.h"
+#include "link/amqp/ping_task_handler.h"
+#include "link/service_app_context.h"
+#include "link/service_connection_health.h"
+#include "link/service_payloads.h"
+#include "link/service_terminals.h"
+#include "support/async/unhandled.h"
+#include "support/config.h"
+#include "support/di/registry.h"
+#include "support/logging/log.h"
+#include "support/secret_mask.h"
 
 using namespace std::chrono_literals;
 

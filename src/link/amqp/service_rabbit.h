@@ -5,9 +5,9 @@
 #include <memory>
 #include <optional>
 
-#include "amqp/amqp_service.h"
-#include "async/shared_outcome.h"
-#include "models/task_models.h"
+#include "backend/models/task_models.h"
+#include "link/amqp/amqp_service.h"
+#include "support/async/shared_outcome.h"
 
 // Receives the live context over the broker and judges every message.
 class ServiceRabbit {

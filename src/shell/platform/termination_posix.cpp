@@ -4,7 +4,7 @@
 #include <QSocketNotifier>
 #include <csignal>
 
-#include "platform/termination.h"
+#include "shell/platform/termination.h"
 
 namespace {
 

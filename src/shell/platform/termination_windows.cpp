@@ -1,4 +1,4 @@
-#include "platform/termination.h"
+#include "shell/platform/termination.h"
 
 // On Windows the session's end reaches a GUI program as window messages, which Qt turns
 // into closing its windows and leaving the event loop; nothing more to hook.

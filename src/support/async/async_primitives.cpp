@@ -1,4 +1,4 @@
-#include "async_primitives.h"
+#include "support/async/async_primitives.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "shared_outcome.h"
+#include "support/async/shared_outcome.h"
 
 void SharedOutcome::complete(std::exception_ptr error) {
     if (done.isSet()) return;

@@ -3,7 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <exception>
 
-#include "async/async_primitives.h"
+#include "support/async/async_primitives.h"
 
 // The outcome of one asynchronous run, shared by every caller that waits for it: a second
 // caller of a start or a validation in flight gets the same result, failure included.

@@ -1,4 +1,4 @@
-#include "stack_trace.h"
+#include "support/async/stack_trace.h"
 
 #include <QStringList>
 #include <cstdlib>

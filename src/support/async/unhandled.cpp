@@ -1,7 +1,7 @@
-#include "unhandled.h"
+#include "support/async/unhandled.h"
 
-#include "app_error.h"
-#include "logging/log.h"
+#include "support/app_error.h"
+#include "support/logging/log.h"
 
 namespace {
 

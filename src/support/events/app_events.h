@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "tools_event_bus.h"
+#include "support/events/tools_event_bus.h"
 
 // The program's events; no other event type exists.
 struct EventAppContextChanged : AppEvent {};

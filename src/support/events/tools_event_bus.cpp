@@ -1,4 +1,4 @@
-#include "tools_event_bus.h"
+#include "support/events/tools_event_bus.h"
 
 #include <algorithm>
 

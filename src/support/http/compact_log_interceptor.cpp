@@ -1,10 +1,10 @@
-#include "compact_log_interceptor.h"
+#include "support/http/compact_log_interceptor.h"
 
 #include <QCoroTimer>
 #include <QTimer>
 
-#include "logging/logger.h"
-#include "secret_mask.h"
+#include "support/logging/logger.h"
+#include "support/secret_mask.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http_client.h"
+#include "support/http/http_client.h"
 
 // Debug option: delay the answers of requests whose URL contains a text.
 struct SlowRequestsOption {

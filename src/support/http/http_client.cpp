@@ -1,10 +1,10 @@
-#include "http_client.h"
+#include "support/http/http_client.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QPointer>
 
-#include "compact_log_interceptor.h"
+#include "support/http/compact_log_interceptor.h"
 
 QCoro::Task<void> RequestConfigureInterceptor::onRequest(HttpRequest& request) {
     _configure(request);

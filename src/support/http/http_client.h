@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "http_types.h"
+#include "support/http/http_types.h"
 
 class HttpClient;
 

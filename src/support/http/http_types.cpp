@@ -1,9 +1,9 @@
-#include "http_types.h"
+#include "support/http/http_types.h"
 
 #include <QUrlQuery>
 #include <QUuid>
 
-#include "secret_mask.h"
+#include "support/secret_mask.h"
 
 std::optional<QByteArray> findHeader(const HttpHeaders& headers, const QByteArray& name) {
     for (const auto& [key, value] : headers)

@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <optional>
 
-#include "app_error.h"
+#include "support/app_error.h"
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 

@@ -1,4 +1,4 @@
-#include "caller_name.h"
+#include "support/logging/caller_name.h"
 
 #include <QHash>
 #include <string_view>

@@ -1,11 +1,11 @@
-#include "log.h"
+#include "support/logging/log.h"
 
 #include <cstdio>
 
-#include "app_error.h"
-#include "caller_name.h"
-#include "di/registry.h"
-#include "logger.h"
+#include "support/app_error.h"
+#include "support/di/registry.h"
+#include "support/logging/caller_name.h"
+#include "support/logging/logger.h"
 
 void logAt(LogLevel level, const QString& text, std::optional<QString> error,
            const SourceLocation& caller) {

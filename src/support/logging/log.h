@@ -3,9 +3,9 @@
 #include <QString>
 #include <exception>
 #include <optional>
-#include "logging/source_location.h"
+#include "support/logging/source_location.h"
 
-#include "log_event.h"
+#include "support/logging/log_event.h"
 
 // Every line names its caller, taken from the call site at compile time.
 void logAt(LogLevel level, const QString& text, std::optional<QString> error,

@@ -1,4 +1,4 @@
-#include "log_event.h"
+#include "support/logging/log_event.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "log_outputs.h"
+#include "support/logging/log_outputs.h"
 
 #include <QDir>
 #include <QRegularExpression>

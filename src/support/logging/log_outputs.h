@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "log_event.h"
+#include "support/logging/log_event.h"
 
 class LogOutput {
 public:

@@ -1,10 +1,10 @@
-#include "logger.h"
+#include "support/logging/logger.h"
 
 #include <QCoroTimer>
 #include <cstdio>
 
-#include "di/registry.h"
-#include "log.h"
+#include "support/di/registry.h"
+#include "support/logging/log.h"
 
 using namespace std::chrono_literals;
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "log_event.h"
-#include "log_outputs.h"
+#include "support/logging/log_event.h"
+#include "support/logging/log_outputs.h"
 
 // One filter (accepts all), one printer, the ring, the file (when on), then the
 // additional outputs (log shipping). Rebuilt only by registerLogger.

@@ -7,15 +7,15 @@
 #include <optional>
 #include <vector>
 
-#include "async/async_primitives.h"
-#include "async/unhandled.h"
-#include "di/registry.h"
-#include "http/http_types.h"
-#include "logging/log.h"
-#include "logging/logger.h"
-#include "request/request_exception.h"
-#include "tools/tools_flushbar.h"
-#include "tools/tools_progress_indicator.h"
+#include "support/async/async_primitives.h"
+#include "support/async/unhandled.h"
+#include "support/di/registry.h"
+#include "support/http/http_types.h"
+#include "support/logging/log.h"
+#include "support/logging/logger.h"
+#include "support/request/request_exception.h"
+#include "support/tools/tools_flushbar.h"
+#include "support/tools/tools_progress_indicator.h"
 
 // One registered error handler for errors of one type.
 struct ErrorExecutor {

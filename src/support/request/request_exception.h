@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "app_error.h"
-#include "http/http_types.h"
+#include "support/app_error.h"
+#include "support/http/http_types.h"
 
 // An API failure: the server answered with an error status.
 class RequestException : public AppError {

@@ -1,4 +1,4 @@
-#include "keychain_secret_store.h"
+#include "support/storage/keychain_secret_store.h"
 
 #include <qt6keychain/keychain.h>
 #include <QCoroSignal>

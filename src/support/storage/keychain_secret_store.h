@@ -1,6 +1,6 @@
 #pragma once
 
-#include "secret_store.h"
+#include "support/storage/secret_store.h"
 
 // Secret Service on Linux, Credential Manager on Windows, through QtKeychain.
 // The plain-text fallback of QtKeychain is never used.

@@ -5,10 +5,10 @@
 #include <QString>
 #include <exception>
 #include <optional>
-#include "logging/source_location.h"
+#include "support/logging/source_location.h"
 
-#include "logging/log.h"
-#include "tools_storage.h"
+#include "support/logging/log.h"
+#include "support/storage/tools_storage.h"
 
 // Reads the JSON record a service keeps under `key`. A stored text that cannot be
 // decoded must not keep the screen from starting: it is logged, removed, and the

@@ -1,11 +1,11 @@
-#include "tools_storage.h"
+#include "support/storage/tools_storage.h"
 
 #include <array>
 #include <vector>
 
-#include "async/unhandled.h"
-#include "logging/logger.h"
-#include "secret_mask.h"
+#include "support/async/unhandled.h"
+#include "support/logging/logger.h"
+#include "support/secret_mask.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 
-#include "async/async_primitives.h"
-#include "secret_store.h"
+#include "support/async/async_primitives.h"
+#include "support/storage/secret_store.h"
 
 // The program's persistent texts and booleans. Keys holding credentials live in the
 // protected store, mirrored in memory so reads stay synchronous.

@@ -1,6 +1,6 @@
-#include "tools_flushbar.h"
+#include "support/tools/tools_flushbar.h"
 
-#include "app_support.h"
+#include "support/app_support.h"
 
 void ToolsFlushbar::show(const QString& text, const QColor& color) {
     emit toastRequested(text, color, durationMs);

@@ -1,4 +1,4 @@
-#include "tools_navigator.h"
+#include "support/tools/tools_navigator.h"
 
 #include <algorithm>
 

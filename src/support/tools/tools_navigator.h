@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "async/async_primitives.h"
+#include "support/async/async_primitives.h"
 
 // The main navigator's route stack; the view shows what `pushed` and `popped` say
 // with a fade. The home page is not a route, so it can never be popped.

@@ -1,11 +1,11 @@
-#include "tools_progress_indicator.h"
+#include "support/tools/tools_progress_indicator.h"
 
 #include <QCoroTimer>
 #include <QTimer>
 #include <QUuid>
 #include <algorithm>
 
-#include "async/unhandled.h"
+#include "support/async/unhandled.h"
 
 QString ToolsProgressIndicator::show(bool isCancelable, std::function<void()> onCancel) {
     const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -1,6 +1,5 @@
-import GuestScreen.Ui
+import GuestScreen.Controls
 import QtQuick
-import "../controls"
 
 // The progress overlay of the running requests, over the screen and its dialogs. Takes
 // every press from the moment it is asked for, while it is still fading in.

@@ -1,5 +1,5 @@
+import GuestScreen.Controls
 import QtQuick
-import GuestScreen.Ui
 
 // Shows the main navigator's routes above the home screen, newest on top.
 Item {

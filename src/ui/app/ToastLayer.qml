@@ -1,5 +1,5 @@
+import GuestScreen.Controls
 import QtQuick
-import GuestScreen.Ui
 
 // Top-of-screen toasts; a tap closes one at once.
 Item {

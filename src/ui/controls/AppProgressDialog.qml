@@ -1,4 +1,4 @@
-import GuestScreen.Ui
+import GuestScreen.Controls
 import QtQuick
 
 // The full-screen progress overlay: a veil in the brand's tone with the designed

@@ -1,5 +1,5 @@
-import GuestScreen.Ui
-import GuestScreen.Ui as Ui
+import GuestScreen.Controls
+import GuestScreen.Controls as Ui
 import QtQuick
 
 // The primary designed button. `tapAction` may return a promise: the button stays busy

@@ -1,5 +1,5 @@
-import GuestScreen.Ui
-import GuestScreen.Ui as Ui
+import GuestScreen.Controls
+import GuestScreen.Controls as Ui
 import QtQuick
 
 // The outlined designed button; busy while the promise its tap action returns is pending.

@@ -1,4 +1,4 @@
-import GuestScreen.Ui
+import GuestScreen.Controls
 import QtQuick
 
 // A filled line across the parent (or down it when vertical), with a margin around it.

@@ -1,5 +1,5 @@
-import GuestScreen.Ui
-import GuestScreen.Ui as Ui
+import GuestScreen.Controls
+import GuestScreen.Controls as Ui
 import QtQuick
 
 // Centred one-line entry with a label line above and an underline below.

@@ -1,4 +1,4 @@
-import GuestScreen.Ui
+import GuestScreen.Controls
 import QtQuick
 
 // A packaged vector icon at the given width, painted in one colour; tappable.

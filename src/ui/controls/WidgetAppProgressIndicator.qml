@@ -1,5 +1,5 @@
-import GuestScreen.Ui
-import GuestScreen.Ui as Ui
+import GuestScreen.Controls
+import GuestScreen.Controls as Ui
 import QtQuick
 
 // The brand's progress picture when one is packaged, else a turning 2 × 2 grid of marks.

@@ -1,4 +1,4 @@
-import GuestScreen.Ui
+import GuestScreen.Controls
 import QtQuick
 
 // The page frame of the home and idle screens. A desktop window has no system bars, so

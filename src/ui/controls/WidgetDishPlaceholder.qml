@@ -1,5 +1,5 @@
+import GuestScreen.Controls
 import QtQuick
-import GuestScreen.Ui
 
 // Stands in for a missing dish picture: the brand's picture filling the box when the
 // design names one, else our stub drawing at the given width.

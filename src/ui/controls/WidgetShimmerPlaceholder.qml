@@ -1,5 +1,5 @@
+import GuestScreen.Controls
 import QtQuick
-import GuestScreen.Ui
 
 // The shimmering block shown while a picture loads: a light band sweeps across it.
 // A moving gradient, not a shader, so every renderer draws it.

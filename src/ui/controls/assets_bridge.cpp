@@ -1,9 +1,9 @@
-#include "assets_bridge.h"
+#include "ui/controls/assets_bridge.h"
 
-#include "di/registry.h"
-#include "events/app_events.h"
-#include "service_assets.h"
-#include "service_tavlen_design.h"
+#include "brand/service_assets.h"
+#include "brand/service_tavlen_design.h"
+#include "support/di/registry.h"
+#include "support/events/app_events.h"
 
 AssetsBridge::AssetsBridge(QObject* parent) : QObject(parent) {
     if (di.isRegistered<ToolsEventBus>())

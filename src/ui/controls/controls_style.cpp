@@ -1,10 +1,10 @@
-#include "controls_style.h"
+#include "ui/controls/controls_style.h"
 
-#include "design_grounds.h"
-#include "design_preset.h"
-#include "di/registry.h"
-#include "events/app_events.h"
-#include "service_tavlen_design.h"
+#include "brand/service_tavlen_design.h"
+#include "support/di/registry.h"
+#include "support/events/app_events.h"
+#include "ui/controls/design_grounds.h"
+#include "ui/controls/design_preset.h"
 
 namespace {
 

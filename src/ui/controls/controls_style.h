@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "design_blocks.h"
+#include "brand/design_blocks.h"
 
 class DesignConfig;
 class EventBusSubscriber;

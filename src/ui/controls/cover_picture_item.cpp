@@ -1,4 +1,4 @@
-#include "cover_picture_item.h"
+#include "ui/controls/cover_picture_item.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -11,8 +11,8 @@
 #include <QQmlEngine>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "cpu_texture_node.h"
-#include "remote_images.h"
+#include "ui/controls/cpu_texture_node.h"
+#include "ui/controls/remote_images.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
-#include "design_bridge.h"
+#include "ui/controls/design_bridge.h"
 
-#include "brand_assets_setup.h"
+#include "brand/brand_assets_setup.h"
 
 #include <QColor>
 #include <QFontMetricsF>
 #include <QSet>
 #include <algorithm>
 
-#include "design_grounds.h"
-#include "design_preset.h"
-#include "di/registry.h"
-#include "events/app_events.h"
-#include "fonts_loader.h"
-#include "logging/log.h"
-#include "service_display_scale.h"
-#include "service_tavlen_design.h"
+#include "brand/fonts_loader.h"
+#include "brand/service_display_scale.h"
+#include "brand/service_tavlen_design.h"
+#include "support/di/registry.h"
+#include "support/events/app_events.h"
+#include "support/logging/log.h"
+#include "ui/controls/design_grounds.h"
+#include "ui/controls/design_preset.h"
 
 DesignBridge::DesignBridge(QObject* parent) : QObject(parent) {
     if (di.isRegistered<ToolsEventBus>())

@@ -6,7 +6,7 @@
 #include <QVariantMap>
 #include <memory>
 
-#include "design_values.h"
+#include "brand/design_values.h"
 
 class EventBusSubscriber;
 struct ActiveDesignValues;

@@ -1,9 +1,9 @@
-#include "scale_bridge.h"
+#include "ui/controls/scale_bridge.h"
 
 #include <QWindow>
 
-#include "di/registry.h"
-#include "service_display_scale.h"
+#include "brand/service_display_scale.h"
+#include "support/di/registry.h"
 
 ScaleBridge::ScaleBridge(QObject* parent) : QObject(parent) {
     // Without the registered service the factors stay 1.

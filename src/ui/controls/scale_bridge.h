@@ -9,7 +9,7 @@ class ServiceDisplayScale;
 
 // The display scale for QML: sizes are written as 20 * Scale.w, 16 * Scale.h, 14 * Scale.f.
 // QtQuick's Scale transform has the same name and the earlier import wins it: files that
-// use this singleton import GuestScreen.Ui before QtQuick.
+// use this singleton import GuestScreen.Controls qualified ("as Ui").
 class ScaleBridge : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Scale)

@@ -1,11 +1,11 @@
-#include "texts_bridge.h"
+#include "ui/controls/texts_bridge.h"
 
 #include <QSet>
 
-#include "app_translates.h"
-#include "di/registry.h"
-#include "events/app_events.h"
-#include "logging/log.h"
+#include "brand/app_translates.h"
+#include "support/di/registry.h"
+#include "support/events/app_events.h"
+#include "support/logging/log.h"
 
 TextsBridge::TextsBridge(QObject* parent) : QObject(parent) {
     if (di.isRegistered<ToolsEventBus>())

@@ -1,11 +1,11 @@
-#include "tinted_svg_item.h"
+#include "ui/controls/tinted_svg_item.h"
 
 #include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QUrl>
 
-#include "cpu_texture_node.h"
+#include "ui/controls/cpu_texture_node.h"
 
 TintedSvgItem::TintedSvgItem(QQuickItem* parent) : QQuickItem(parent) {
     setFlag(ItemHasContents);

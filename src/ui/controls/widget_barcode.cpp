@@ -1,4 +1,4 @@
-#include "widget_barcode.h"
+#include "ui/controls/widget_barcode.h"
 
 #include <zint.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "logging/log.h"
+#include "support/logging/log.h"
 
 namespace {
 

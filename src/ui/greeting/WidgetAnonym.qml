@@ -1,7 +1,8 @@
 pragma ComponentBehavior: Bound
 
-import GuestScreen.Ui
-import GuestScreen.Ui as Ui
+import GuestScreen.Controls
+import GuestScreen.Greeting
+import GuestScreen.Controls as Ui
 import QtQuick
 import QtQuick.Layouts
 

@@ -1,8 +1,8 @@
-import GuestScreen.Ui
-import GuestScreen.Ui as Ui
+import GuestScreen.Controls
+import GuestScreen.Greeting
+import GuestScreen.Controls as Ui
 import QtQuick
 import QtQuick.Layouts
-import "../controls"
 
 // The loyalty client's card: photo, greeting and name, points, the loyalty message.
 Rectangle {

@@ -1,4 +1,5 @@
-import GuestScreen.Ui
+import GuestScreen.Controls
+import GuestScreen.Greeting
 import QtQuick
 
 // The client's round photo, scaled to cover the circle; while there is none or it cannot

@@ -1,12 +1,12 @@
-#include "greeting_view_model.h"
+#include "ui/greeting/greeting_view_model.h"
 
-#include "design_grounds.h"
+#include "ui/controls/design_grounds.h"
 
 #include <QRegularExpression>
 
-#include "order/context_watcher.h"
-#include "order/tools_mapper.h"
-#include "remote_images.h"
+#include "ui/controls/remote_images.h"
+#include "ui/order/context_watcher.h"
+#include "ui/order/tools_mapper.h"
 
 GreetingViewModel::GreetingViewModel(QObject* parent) : QObject(parent) {
     _watcher = std::make_unique<ContextWatcher>([this] { refresh(); });

@@ -6,9 +6,9 @@
 #include <QVariantList>
 #include <memory>
 
-#include "models/app_context.h"
-#include "order/design_grounds.h"
-#include "order/design_preset.h"
+#include "backend/models/app_context.h"
+#include "ui/controls/design_grounds.h"
+#include "ui/controls/design_preset.h"
 
 class ContextWatcher;
 

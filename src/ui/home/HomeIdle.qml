@@ -1,7 +1,8 @@
 pragma ComponentBehavior: Bound
 
-import GuestScreen.Ui
-import GuestScreen.Ui as Ui
+import GuestScreen.Controls
+import GuestScreen.Home
+import GuestScreen.Controls as Ui
 import QtQuick
 
 // The greeting slides while no order is open, cross-fading every 6 s. A slide that does

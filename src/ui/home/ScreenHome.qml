@@ -1,9 +1,9 @@
-import GuestScreen.Ui
-import GuestScreen.Ui as Ui
+import GuestScreen.Controls
+import GuestScreen.Greeting
+import GuestScreen.Home
+import GuestScreen.Order
+import GuestScreen.Controls as Ui
 import QtQuick
-import "../controls"
-import "../greeting"
-import "../order"
 
 // The home screen: the idle slides, or the order layout with the guest greeting on the left
 // and the order on the right, the payment card over both while the guest pays.

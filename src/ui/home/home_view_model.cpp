@@ -1,15 +1,15 @@
-#include "home_view_model.h"
+#include "ui/home/home_view_model.h"
 
 #include <QPointer>
 
-#include "async/unhandled.h"
-#include "di/registry.h"
-#include "events/app_events.h"
-#include "link_bootstrap.h"
-#include "logging/log.h"
-#include "remote_images.h"
-#include "service/alert_presenter.h"
-#include "service_app_context.h"
+#include "link/link_bootstrap.h"
+#include "link/service_app_context.h"
+#include "support/async/unhandled.h"
+#include "support/di/registry.h"
+#include "support/events/app_events.h"
+#include "support/logging/log.h"
+#include "ui/controls/remote_images.h"
+#include "ui/dialogs/alert_presenter.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-import GuestScreen.Ui
-import GuestScreen.Ui as Ui
+import GuestScreen.Controls
+import GuestScreen.Order
+import GuestScreen.Controls as Ui
 import QtQuick
 
 // The payment card over the order layout: asks the guest to pay, then thanks them and

@@ -1,4 +1,5 @@
-import GuestScreen.Ui
+import GuestScreen.Controls
+import GuestScreen.Order
 import QtQuick
 
 // A figure that counts from its previous value to the new one; once there it shows the

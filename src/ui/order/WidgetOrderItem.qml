@@ -1,5 +1,6 @@
-import GuestScreen.Ui
-import GuestScreen.Ui as Ui
+import GuestScreen.Controls
+import GuestScreen.Order
+import GuestScreen.Controls as Ui
 import QtQuick
 
 // One line of the order: the dish with quantity and price, its modifiers, and for a dish

@@ -1,4 +1,3 @@
-import GuestScreen.Ui
 import QtQuick
 
 // An amount followed by its currency text, right-aligned in a cell at least `minWidth`

@@ -1,5 +1,6 @@
-import GuestScreen.Ui
-import GuestScreen.Ui as Ui
+import GuestScreen.Controls
+import GuestScreen.Order
+import GuestScreen.Controls as Ui
 import QtQuick
 
 // The bottom of the order pane: amount, discount, points spent and the total to pay.

@@ -1,8 +1,8 @@
-#include "context_watcher.h"
+#include "ui/order/context_watcher.h"
 
-#include "di/registry.h"
-#include "events/app_events.h"
-#include "service_app_context.h"
+#include "link/service_app_context.h"
+#include "support/di/registry.h"
+#include "support/events/app_events.h"
 
 ContextWatcher::ContextWatcher(std::function<void()> onChange) {
     if (!di.isRegistered<ToolsEventBus>()) return;

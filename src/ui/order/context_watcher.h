@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "models/app_context.h"
+#include "backend/models/app_context.h"
 
 class EventBusSubscriber;
 

@@ -1,6 +1,6 @@
-#include "formats_bridge.h"
+#include "ui/order/formats_bridge.h"
 
-#include "tools_mapper.h"
+#include "ui/order/tools_mapper.h"
 
 QString FormatsBridge::counterText(double value, int decimals, const QString& prefix,
                                    const QString& suffix) {

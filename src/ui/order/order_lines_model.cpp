@@ -1,13 +1,13 @@
-#include "order_lines_model.h"
+#include "ui/order/order_lines_model.h"
 
-#include "design_grounds.h"
+#include "ui/controls/design_grounds.h"
 
 #include <QFontMetricsF>
 
 #include <QRegularExpression>
 #include <QSet>
 
-#include "tools_mapper_decimal.h"
+#include "ui/order/tools_mapper_decimal.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <QStringList>
 #include <QVariantList>
 
-#include "design_grounds.h"
-#include "design_preset.h"
-#include "models/app_context.h"
+#include "backend/models/app_context.h"
+#include "ui/controls/design_grounds.h"
+#include "ui/controls/design_preset.h"
 
 // The lines of the open order, one row per order line, ready to draw. A new context
 // changes only the rows that differ: a line added at the end is one inserted row.

@@ -1,9 +1,9 @@
-#include "order_summary_model.h"
+#include "ui/order/order_summary_model.h"
 
-#include "design_grounds.h"
+#include "ui/controls/design_grounds.h"
 
-#include "tools_mapper.h"
-#include "tools_mapper_decimal.h"
+#include "ui/order/tools_mapper.h"
+#include "ui/order/tools_mapper_decimal.h"
 
 OrderSummaryModel::OrderSummaryModel(QObject* parent) : QObject(parent) {}
 

@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QQmlEngine>
 
-#include "design_preset.h"
-#include "models/app_context.h"
+#include "backend/models/app_context.h"
+#include "ui/controls/design_preset.h"
 
 // What WidgetOrderSummary draws: the exact amount, the discount, the points spent and
 // the total to pay under the context's rounding rule, with their colour keys.

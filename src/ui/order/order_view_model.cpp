@@ -1,12 +1,12 @@
-#include "order_view_model.h"
+#include "ui/order/order_view_model.h"
 
-#include "design_grounds.h"
+#include "ui/controls/design_grounds.h"
 
-#include "config.h"
-#include "context_watcher.h"
-#include "di/registry.h"
-#include "order_lines_model.h"
-#include "order_summary_model.h"
+#include "support/config.h"
+#include "support/di/registry.h"
+#include "ui/order/context_watcher.h"
+#include "ui/order/order_lines_model.h"
+#include "ui/order/order_summary_model.h"
 
 OrderViewModel::OrderViewModel(QObject* parent)
     : QObject(parent), _lines(new OrderLinesModel(this)), _summary(new OrderSummaryModel(this)) {

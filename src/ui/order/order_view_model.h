@@ -5,10 +5,10 @@
 #include <QQmlEngine>
 #include <memory>
 
-#include "design_preset.h"
+#include "ui/controls/design_preset.h"
 
-#include "design_grounds.h"
-#include "models/app_context.h"
+#include "backend/models/app_context.h"
+#include "ui/controls/design_grounds.h"
 
 class ContextWatcher;
 class OrderLinesModel;

@@ -1,9 +1,9 @@
-#include "payment_view_model.h"
+#include "ui/order/payment_view_model.h"
 
-#include "design_grounds.h"
+#include "ui/controls/design_grounds.h"
 
-#include "context_watcher.h"
-#include "tools_mapper.h"
+#include "ui/order/context_watcher.h"
+#include "ui/order/tools_mapper.h"
 
 PaymentViewModel::PaymentViewModel(QObject* parent) : QObject(parent) {
     _watcher = std::make_unique<ContextWatcher>([this] { refresh(); });

@@ -4,8 +4,8 @@
 #include <QQmlEngine>
 #include <memory>
 
-#include "design_preset.h"
-#include "models/app_context.h"
+#include "backend/models/app_context.h"
+#include "ui/controls/design_preset.h"
 
 class ContextWatcher;
 

@@ -1,9 +1,9 @@
-#include "tools_mapper.h"
+#include "ui/order/tools_mapper.h"
 
 #include <cmath>
 
-#include "decimal.h"
-#include "tools_mapper_decimal.h"
+#include "backend/decimal.h"
+#include "ui/order/tools_mapper_decimal.h"
 
 namespace {
 

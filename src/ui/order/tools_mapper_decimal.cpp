@@ -1,4 +1,4 @@
-#include "tools_mapper_decimal.h"
+#include "ui/order/tools_mapper_decimal.h"
 
 QString ToolsMapperDecimal::twoAfterDot(const Decimal& x) {
     QString text = x.stripped().toString();

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "decimal.h"
-#include "models/app_context.h"
+#include "backend/decimal.h"
+#include "backend/models/app_context.h"
 
 // Money and quantity texts of exact decimals: "." as decimal point, integer digits
 // grouped by threes with a no-break space; the minus sign stays next to the digits.

@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include "common/test_support.h"
 
-#include "models/app_context.h"
+#include "backend/models/app_context.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "decimal.h"
+#include "backend/decimal.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "json/display_text.h"
-#include "models/app_context.h"
+#include "backend/json/display_text.h"
+#include "backend/models/app_context.h"
 
 namespace {
 

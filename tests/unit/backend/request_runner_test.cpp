@@ -2,9 +2,9 @@
 #include <QCoroTimer>
 #include <QElapsedTimer>
 
-#include "api/app_errors.h"
-#include "api/request.h"
-#include "api/request_exception_mapper.h"
+#include "backend/api/app_errors.h"
+#include "backend/api/request.h"
+#include "backend/api/request_exception_mapper.h"
 #include "common/test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QTimeZone>
 #include "common/test_support.h"
 
-#include "models/task_models.h"
+#include "backend/models/task_models.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QSslServer>
 #include <QSslSocket>
 
+#include "brand/font_downloader.h"
 #include "brand_test_fixture.h"
-#include "font_downloader.h"
 
 namespace {
 

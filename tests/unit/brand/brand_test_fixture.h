@@ -5,14 +5,14 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "brand_setup.h"
+#include "brand/brand_setup.h"
+#include "brand/service_display_scale.h"
+#include "brand/service_tavlen_build_config.h"
+#include "brand/service_tavlen_design.h"
 #include "common/test_support.h"
-#include "di/registry.h"
-#include "events/tools_event_bus.h"
-#include "service_display_scale.h"
-#include "service_tavlen_build_config.h"
-#include "service_tavlen_design.h"
-#include "storage/tools_storage.h"
+#include "support/di/registry.h"
+#include "support/events/tools_event_bus.h"
+#include "support/storage/tools_storage.h"
 
 // The brand services over an in-memory store, a capturing log and a temporary asset root.
 class BrandServicesTest : public ::testing::Test {

@@ -1,7 +1,7 @@
 #include <QFile>
 #include <QJsonArray>
 
-#include "brand_core.h"
+#include "brand/brand_core.h"
 #include "brand_test_fixture.h"
 #include "common/tiny_http_server.h"
 

@@ -2,8 +2,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "design_config.h"
-#include "design_presets.h"
+#include "brand/design_config.h"
+#include "brand/design_presets.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <QJsonArray>
 
 #include "brand_test_fixture.h"
-#include "events/app_events.h"
+#include "support/events/app_events.h"
 
 namespace {
 

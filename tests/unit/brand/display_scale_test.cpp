@@ -3,11 +3,11 @@
 #include <QSignalSpy>
 #include <QWindow>
 
-#include "brand_assets_setup.h"
+#include "brand/brand_assets_setup.h"
 #include "brand_test_fixture.h"
-#include "controls/design_bridge.h"
-#include "controls/scale_bridge.h"
-#include "events/app_events.h"
+#include "support/events/app_events.h"
+#include "ui/controls/design_bridge.h"
+#include "ui/controls/scale_bridge.h"
 
 namespace {
 
@@ -164,7 +164,7 @@ TEST_F(DisplayScaleTest, SingletonsReachQml) {
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData(R"(
-        import GuestScreen.Ui
+        import GuestScreen.Controls
         import QtQuick
         QtObject {
             property real width: 20 * Scale.w

@@ -10,13 +10,13 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
-#include "asset_bundle.h"
-#include "brand_assets_setup.h"
-#include "brand_core.h"
+#include "brand/asset_bundle.h"
+#include "brand/brand_assets_setup.h"
+#include "brand/brand_core.h"
+#include "brand/fonts_loader.h"
 #include "common/test_support.h"
-#include "controls/design_bridge.h"
-#include "di/registry.h"
-#include "fonts_loader.h"
+#include "support/di/registry.h"
+#include "ui/controls/design_bridge.h"
 
 namespace {
 

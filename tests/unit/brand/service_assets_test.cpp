@@ -4,14 +4,14 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include "asset_bundle.h"
+#include "brand/asset_bundle.h"
+#include "brand/service_assets.h"
+#include "brand/service_tavlen_build_config.h"
+#include "brand/service_tavlen_design.h"
 #include "common/test_support.h"
-#include "controls/assets_bridge.h"
-#include "di/registry.h"
-#include "events/app_events.h"
-#include "service_assets.h"
-#include "service_tavlen_build_config.h"
-#include "service_tavlen_design.h"
+#include "support/di/registry.h"
+#include "support/events/app_events.h"
+#include "ui/controls/assets_bridge.h"
 
 namespace {
 

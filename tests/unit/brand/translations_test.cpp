@@ -4,17 +4,17 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
-#include "app_translates.h"
-#include "asset_bundle.h"
+#include "brand/app_translates.h"
+#include "brand/asset_bundle.h"
+#include "brand/service_tavlen_build_config.h"
+#include "brand/service_tavlen_design.h"
+#include "brand/translate.h"
+#include "brand/translator_service.h"
 #include "common/test_support.h"
-#include "controls/texts_bridge.h"
-#include "di/registry.h"
-#include "events/app_events.h"
-#include "service_tavlen_build_config.h"
-#include "service_tavlen_design.h"
-#include "text_provider.h"
-#include "translate.h"
-#include "translator_service.h"
+#include "support/di/registry.h"
+#include "support/events/app_events.h"
+#include "support/text_provider.h"
+#include "ui/controls/texts_bridge.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "common/test_support.h"
-#include "di/registry.h"
-#include "service_connection_health.h"
+#include "link/service_connection_health.h"
+#include "support/di/registry.h"
 
 namespace {
 

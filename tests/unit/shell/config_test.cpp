@@ -2,7 +2,7 @@
 #include <QFile>
 #include <QJsonDocument>
 
-#include "config_product.h"
+#include "shell/config_product.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 #include <QCoroTask>
 #include <QCoroTimer>
 
-#include "app_error.h"
-#include "async/unhandled.h"
 #include "common/test_support.h"
-#include "di/registry.h"
-#include "error_hooks.h"
+#include "shell/error_hooks.h"
+#include "support/app_error.h"
+#include "support/async/unhandled.h"
+#include "support/di/registry.h"
 
 namespace {
 
@@ -71,17 +71,17 @@ TEST(ErrorHooks, PicturesThatFailToLoadAreNoUnhandledErrors) {
     QStringList reported;
     setUnhandledErrorReporter([&](const QString& error, const QString&) { reported << error; });
     const QStringList pictures = {
-        "qrc:/GuestScreen/Ui/home/HomeIdle.qml:58:13: QML Image: Cannot open: "
+        "qrc:/GuestScreen/Home/HomeIdle.qml:58:13: QML Image: Cannot open: "
         "http://127.0.0.1:1/slide.png",
-        "qrc:/GuestScreen/Ui/greeting/WidgetProfileImage.qml:30:9: QML Image: Error transferring "
+        "qrc:/GuestScreen/Greeting/WidgetProfileImage.qml:30:9: QML Image: Error transferring "
         "http://127.0.0.1:18080/images/x.png - server replied: Not Found",
-        "qrc:/GuestScreen/Ui/home/HomeIdle.qml:58:13: QML Image: Error decoding: "
+        "qrc:/GuestScreen/Home/HomeIdle.qml:58:13: QML Image: Error decoding: "
         "http://127.0.0.1:18080/a.png: Unsupported image format",
     };
     for (const QString& warning : pictures) qWarning("%s", qUtf8Printable(warning));
-    qWarning("qrc:/GuestScreen/Ui/home/ScreenHome.qml:40: TypeError: Cannot read property 'x'");
+    qWarning("qrc:/GuestScreen/Home/ScreenHome.qml:40: TypeError: Cannot read property 'x'");
     EXPECT_EQ(capture->lines.filter(" [W] ").filter("QML Image: ").size(), pictures.size());
-    EXPECT_EQ(reported, QStringList({"qrc:/GuestScreen/Ui/home/ScreenHome.qml:40: TypeError: "
+    EXPECT_EQ(reported, QStringList({"qrc:/GuestScreen/Home/ScreenHome.qml:40: TypeError: "
                                      "Cannot read property 'x'"}));
     setUnhandledErrorReporter({});
     qInstallMessageHandler(nullptr);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app.h"
 #include "common/test_support.h"
-#include "di/registry.h"
+#include "shell/app.h"
+#include "support/di/registry.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <QStringList>
 
-#include "events/app_events.h"
+#include "support/events/app_events.h"
 
 namespace {
 

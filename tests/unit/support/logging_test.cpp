@@ -7,10 +7,10 @@
 #include <QTemporaryDir>
 
 #include "common/test_support.h"
-#include "di/registry.h"
-#include "logging/caller_name.h"
-#include "logging/log.h"
-#include "logging/logger.h"
+#include "support/di/registry.h"
+#include "support/logging/caller_name.h"
+#include "support/logging/log.h"
+#include "support/logging/logger.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <QString>
 
-#include "di/registry.h"
+#include "support/di/registry.h"
 
 namespace {
 

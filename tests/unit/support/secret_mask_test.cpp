@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "secret_mask.h"
+#include "support/secret_mask.h"
 
 namespace {
 

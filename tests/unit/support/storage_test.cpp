@@ -7,12 +7,12 @@
 #include <QCoroTimer>
 #include <QElapsedTimer>
 
-#include "app_support.h"
-#include "async/unhandled.h"
 #include "common/test_support.h"
-#include "di/registry.h"
-#include "storage/stored_json.h"
-#include "storage/tools_storage.h"
+#include "support/app_support.h"
+#include "support/async/unhandled.h"
+#include "support/di/registry.h"
+#include "support/storage/stored_json.h"
+#include "support/storage/tools_storage.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <QSignalSpy>
 
-#include "async/unhandled.h"
 #include "common/test_support.h"
-#include "tools/tools_navigator.h"
-#include "tools/tools_progress_indicator.h"
+#include "support/async/unhandled.h"
+#include "support/tools/tools_navigator.h"
+#include "support/tools/tools_progress_indicator.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <QElapsedTimer>
 
 #include "common/test_support.h"
-#include "di/registry.h"
-#include "events/app_events.h"
-#include "service/alert_presenter.h"
-#include "service_terminals.h"
-#include "tools/tools_navigator.h"
+#include "link/service_terminals.h"
+#include "support/di/registry.h"
+#include "support/events/app_events.h"
+#include "support/tools/tools_navigator.h"
+#include "ui/dialogs/alert_presenter.h"
 
 namespace {
 

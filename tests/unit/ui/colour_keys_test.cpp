@@ -5,15 +5,15 @@
 #include <cmath>
 
 #include "common/test_support.h"
-#include "di/registry.h"
-#include "events/app_events.h"
-#include "greeting/greeting_view_model.h"
-#include "order/design_grounds.h"
-#include "order/order_lines_model.h"
-#include "order/order_summary_model.h"
-#include "order/order_view_model.h"
-#include "order/payment_view_model.h"
-#include "service_app_context.h"
+#include "link/service_app_context.h"
+#include "support/di/registry.h"
+#include "support/events/app_events.h"
+#include "ui/controls/design_grounds.h"
+#include "ui/greeting/greeting_view_model.h"
+#include "ui/order/order_lines_model.h"
+#include "ui/order/order_summary_model.h"
+#include "ui/order/order_view_model.h"
+#include "ui/order/payment_view_model.h"
 #include "unit/brand/brand_test_fixture.h"
 
 namespace {

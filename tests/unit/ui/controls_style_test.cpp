@@ -2,8 +2,8 @@
 
 #include <QJsonObject>
 
-#include "controls/controls_style.h"
-#include "design_config.h"
+#include "brand/design_config.h"
+#include "ui/controls/controls_style.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "order/formats_bridge.h"
-#include "order/tools_mapper.h"
-#include "order/tools_mapper_decimal.h"
+#include "ui/order/formats_bridge.h"
+#include "ui/order/tools_mapper.h"
+#include "ui/order/tools_mapper_decimal.h"
 
 namespace {
 

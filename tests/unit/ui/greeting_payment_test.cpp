@@ -3,13 +3,13 @@
 #include <QSignalSpy>
 
 #include "common/test_support.h"
-#include "di/registry.h"
-#include "events/app_events.h"
-#include "greeting/greeting_view_model.h"
-#include "order/payment_view_model.h"
-#include "order/tools_mapper.h"
-#include "remote_images.h"
-#include "service_app_context.h"
+#include "link/service_app_context.h"
+#include "support/di/registry.h"
+#include "support/events/app_events.h"
+#include "ui/controls/remote_images.h"
+#include "ui/greeting/greeting_view_model.h"
+#include "ui/order/payment_view_model.h"
+#include "ui/order/tools_mapper.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <QSignalSpy>
 
 #include "common/test_support.h"
-#include "di/registry.h"
-#include "events/app_events.h"
-#include "home/home_view_model.h"
-#include "service_app_context.h"
+#include "link/service_app_context.h"
+#include "support/di/registry.h"
+#include "support/events/app_events.h"
+#include "ui/home/home_view_model.h"
 
 namespace {
 

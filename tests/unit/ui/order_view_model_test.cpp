@@ -7,14 +7,14 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 
-#include "brand_assets_setup.h"
+#include "brand/brand_assets_setup.h"
 #include "common/test_support.h"
-#include "di/registry.h"
-#include "events/app_events.h"
-#include "order/order_lines_model.h"
-#include "order/order_summary_model.h"
-#include "order/order_view_model.h"
-#include "service_app_context.h"
+#include "link/service_app_context.h"
+#include "support/di/registry.h"
+#include "support/events/app_events.h"
+#include "ui/order/order_lines_model.h"
+#include "ui/order/order_summary_model.h"
+#include "ui/order/order_view_model.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "common/test_support.h"
-#include "di/registry.h"
-#include "events/app_events.h"
-#include "service_app_context.h"
+#include "link/service_app_context.h"
+#include "support/di/registry.h"
+#include "support/events/app_events.h"
 
 namespace {
 
@@ -23,7 +23,9 @@ TEST(QmlTypes, ViewModelsWorkFromQml) {
     QQmlComponent component(&engine);
     component.setData(R"(
         import QtQuick
-        import GuestScreen.Ui
+        import GuestScreen.Controls
+        import GuestScreen.Greeting
+        import GuestScreen.Order
         Item {
             property OrderViewModel order: OrderViewModel { preset: "modern"; currencySign: "₽" }
             property GreetingViewModel greeting: GreetingViewModel {}

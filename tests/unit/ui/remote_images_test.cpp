@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "common/test_support.h"
-#include "remote_images.h"
+#include "ui/controls/remote_images.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QSignalSpy>
 
 #include "common/test_support.h"
-#include "controls/widget_barcode.h"
-#include "di/registry.h"
+#include "support/di/registry.h"
+#include "ui/controls/widget_barcode.h"
 
 namespace {
 

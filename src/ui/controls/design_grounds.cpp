@@ -1,10 +1,10 @@
-#include "design_grounds.h"
+#include "ui/controls/design_grounds.h"
 
 #include <QColor>
 #include <cmath>
 
-#include "design_preset.h"
-#include "service_tavlen_design.h"
+#include "brand/service_tavlen_design.h"
+#include "ui/controls/design_preset.h"
 
 QString DesignGrounds::page(DesignPreset preset) {
     // Modern's "general" is its title bar: the page takes the light/dark base instead.

@@ -1,5 +1,5 @@
+import GuestScreen.Controls
 import QtQuick
-import GuestScreen.Ui
 
 // A route page of the main navigator: fades in when pushed, fades out and goes away
 // when its route is popped.

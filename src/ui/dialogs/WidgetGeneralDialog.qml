@@ -1,10 +1,8 @@
 pragma ComponentBehavior: Bound
 
-import GuestScreen.Ui
-import GuestScreen.Ui as Ui
+import GuestScreen.Controls
+import GuestScreen.Controls as Ui
 import QtQuick
-import "../app"
-import "../controls"
 
 // The frame of every service dialog: a rounded card over a dimmed barrier, scrolling when
 // taller than the screen. A cancelable dialog closes with true from its close icon or

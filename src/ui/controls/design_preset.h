@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "design_blocks.h"
+#include "brand/design_blocks.h"
 
 // The preset the views draw, as Design.preset names it; unknown names draw basic.
 inline DesignPreset designPresetFromName(const QString& name) {

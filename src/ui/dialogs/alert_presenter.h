@@ -3,8 +3,8 @@
 #include <qcoro/qcorotask.h>
 #include <QVariant>
 
-#include "service/alert_state.h"
-#include "tools/error_alert_presenter.h"
+#include "support/tools/error_alert_presenter.h"
+#include "ui/dialogs/alert_state.h"
 
 // Shows alerts in the general dialog frame as "alert" routes of the main navigator.
 class AlertPresenter : public ErrorAlertPresenter {

@@ -1,3 +1,4 @@
+import GuestScreen.Home
 import QtQuick
 import QtQuick.Window
 

@@ -1,10 +1,10 @@
-#include "navigation_bridge.h"
+#include "ui/controls/navigation_bridge.h"
 
-#include "config.h"
-#include "di/registry.h"
-#include "tools/tools_flushbar.h"
-#include "tools/tools_navigator.h"
-#include "tools/tools_progress_indicator.h"
+#include "support/config.h"
+#include "support/di/registry.h"
+#include "support/tools/tools_flushbar.h"
+#include "support/tools/tools_navigator.h"
+#include "support/tools/tools_progress_indicator.h"
 
 NavigationBridge::NavigationBridge()
     : _navigator(di.get<ToolsNavigator>()),

@@ -1,5 +1,5 @@
-import GuestScreen.Ui
-import GuestScreen.Ui as Ui
+import GuestScreen.Controls
+import GuestScreen.Controls as Ui
 import QtQuick
 
 // Every designed control in its variants, for people and render tests to look at.

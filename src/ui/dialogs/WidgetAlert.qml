@@ -1,9 +1,8 @@
 pragma ComponentBehavior: Bound
 
-import GuestScreen.Ui
-import GuestScreen.Ui as Ui
+import GuestScreen.Controls
+import GuestScreen.Controls as Ui
 import QtQuick
-import "../controls"
 
 // The message card of the service dialogs: title, error label, message, debug detail, the
 // main button (with its countdown while one runs) and an optional second button.

@@ -1,10 +1,10 @@
-#include "alert_state.h"
+#include "ui/dialogs/alert_state.h"
 
-#include "di/registry.h"
-#include "events/app_events.h"
-#include "service_terminals.h"
-#include "text_provider.h"
-#include "tools/tools_navigator.h"
+#include "link/service_terminals.h"
+#include "support/di/registry.h"
+#include "support/events/app_events.h"
+#include "support/text_provider.h"
+#include "support/tools/tools_navigator.h"
 
 AlertParams AlertParams::errorRetry(const QString& message, std::function<void()> retry) {
     AlertParams params;

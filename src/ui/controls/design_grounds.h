@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-#include "design_blocks.h"
+#include "brand/design_blocks.h"
 
 // The grounds the views draw on, one rule per preset, in colour keys of the active design:
 // the page under the order pane and the idle slides, the left panel, the greeting cards,

@@ -1,12 +1,12 @@
-#include "alert_presenter.h"
+#include "ui/dialogs/alert_presenter.h"
 
 #include <QQmlEngine>
 #include <QUrl>
 
-#include "async/unhandled.h"
-#include "di/registry.h"
-#include "logging/logger.h"
-#include "tools/tools_navigator.h"
+#include "support/async/unhandled.h"
+#include "support/di/registry.h"
+#include "support/logging/logger.h"
+#include "support/tools/tools_navigator.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ QCoro::Task<void> showIgnoringResult(AlertPresenter* presenter, AlertParams para
 }  // namespace
 
 QUrl AlertPresenter::dialogFrameUrl() {
-    return QUrl(QStringLiteral("qrc:/GuestScreen/Ui/service/WidgetGeneralDialog.qml"));
+    return QUrl(QStringLiteral("qrc:/GuestScreen/Dialogs/WidgetGeneralDialog.qml"));
 }
 
 QCoro::Task<QVariant> AlertPresenter::show(AlertParams params, bool isCancelable) {
@@ -37,7 +37,7 @@ QCoro::Task<QVariant> AlertPresenter::show(AlertParams params, bool isCancelable
     QVariantMap properties{
         {QStringLiteral("isCancelable"), isCancelable},
         {QStringLiteral("content"),
-         QUrl(QStringLiteral("qrc:/GuestScreen/Ui/service/WidgetAlert.qml"))},
+         QUrl(QStringLiteral("qrc:/GuestScreen/Dialogs/WidgetAlert.qml"))},
         {QStringLiteral("model"), QVariant::fromValue<QObject*>(state)},
     };
     const QUrl frame = dialogFrameUrl();

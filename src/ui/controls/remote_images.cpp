@@ -1,4 +1,4 @@
-#include "remote_images.h"
+#include "ui/controls/remote_images.h"
 
 #include <QMutex>
 #include <QNetworkAccessManager>
