@@ -10,7 +10,13 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include "brand/brand_setup.h"
+#include "brand/service_assets.h"
+#include "brand/service_tavlen_design.h"
+#include "link/service_app_context.h"
+#include "shell/config_product.h"
 #include "support/di/registry.h"
+#include "support/events/tools_event_bus.h"
 #include "support/logging/logger.h"
 
 QByteArray fixture(const char* name) {
@@ -35,6 +41,23 @@ std::shared_ptr<CapturingOutput> resetRegistryWithCapturingLogger() {
     auto capture = std::make_shared<CapturingOutput>();
     syncWait(registerLogger(false, std::nullopt, {capture}));
     return capture;
+}
+
+namespace {
+
+template <class T>
+void provide(std::function<std::shared_ptr<T>()> make) {
+    if (!di.isRegistered<T>()) di.registerLazySingleton<T>(std::move(make));
+}
+
+}  // namespace
+
+void registerViewServices() {
+    provide<ToolsEventBus>([] { return std::make_shared<ToolsEventBus>(); });
+    provide<ServiceAppContext>([] { return std::make_shared<ServiceAppContext>(); });
+    provide<Config>([] { return std::make_shared<ConfigProduct>(); });
+    provide<ServiceAssets>([] { return std::make_shared<ServiceAssets>(); });
+    if (!di.isRegistered<ServiceTavlenDesign>()) setupBrandDI();
 }
 
 QCoro::Task<std::optional<QString>> MemorySecretStore::read(QString key) {

@@ -59,6 +59,11 @@ int colourfulPixels(const QImage& image);
 // Resets the registry and installs a logger whose only extra output is returned.
 std::shared_ptr<CapturingOutput> resetRegistryWithCapturingLogger();
 
+// The services every view and view-model looks up, for tests that build them without
+// starting the application: the event bus, the app context, the product configuration,
+// the packaged assets and the brand services. Whatever the test registered first stays.
+void registerViewServices();
+
 // The protected store in memory; `available` false makes every call fail as with no
 // Secret Service.
 class MemorySecretStore : public SecretStore {

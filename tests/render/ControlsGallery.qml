@@ -31,7 +31,7 @@ Rectangle {
             reject("failed")
     }
 
-    color: Design.isModern ? Design.colors.basic_1 : Design.colors.plain_1
+    color: Design.grounds.page
 
     Column {
         x: 32 * Ui.Scale.w

@@ -10,9 +10,7 @@ Item {
     property bool vertical: false
     property bool emphasised: false
     property real thickness: Design.dividerSize
-    property color color: Design.isClassic ? Design.colors.secondary
-                        : Design.isModern && emphasised ? Design.colors.basic_3
-                        : Design.colors.basic_2
+    property color color: emphasised ? ControlsStyle.emphasisedDivider : ControlsStyle.divider
 
     implicitWidth: vertical ? thickness + 2 * margin : 0
     implicitHeight: vertical ? 0 : thickness + 2 * margin

@@ -15,13 +15,13 @@ Item {
     property real dividerMargin: 0
     property real contentPadding: 0
     property font textFont: Design.fonts.medium
-    property color textColor: Design.isClassic ? Design.colors.basic_1 : Design.colors.basic_3
+    property color textColor: ControlsStyle.fieldText
     property font hintFont: textFont
     property color hintColor: Design.colors.dark_1
     property color underlineColor: Design.colors.basic_2
     readonly property alias input: input
 
-    readonly property string labelStyleKey: Design.isModern ? "small_2" : "small"
+    readonly property string labelStyleKey: ControlsStyle.fieldLabelStyleKey
     readonly property bool labelVisible: labelShown && label !== ""
 
     signal edited(string text)
@@ -47,8 +47,7 @@ Item {
             lineHeightMode: Text.FixedHeight
             lineHeight: Design.lineHeights[field.labelStyleKey]
             color: field.error ? Design.colors.error
-                 : Design.isBasic ? Design.colors.general_v2
-                 : Design.isClassic ? Design.colors.secondary : Design.colors.basic_1
+                 : ControlsStyle.fieldLabel
             opacity: field.labelVisible ? 1 : 0
 
             Behavior on opacity {
@@ -99,7 +98,7 @@ Item {
             margin: field.dividerMargin
             thickness: 1
             color: field.error ? Design.colors.error
-                 : input.activeFocus ? (Design.isBasic ? Design.colors.basic_3 : Design.colors.dark_1)
+                 : input.activeFocus ? ControlsStyle.fieldFocusedUnderline
                  : field.underlineColor
         }
     }

@@ -8,7 +8,7 @@ Item {
 
     property string source
     property real iconWidth: 32
-    property color color: Design.isClassic ? Design.colors.basic_2 : Design.colors.basic_3
+    property color color: ControlsStyle.icon
 
     signal tapped
 

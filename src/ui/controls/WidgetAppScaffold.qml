@@ -19,8 +19,7 @@ Rectangle {
                 + 0.0722 * channel(statusBarColor.b)
         return (l + 0.05) * (l + 0.05) > 0.0525
     }
-    readonly property color navigationBarColor: Design.isBasic ? Design.colors.light
-        : Design.isClassic && Design.isLight ? Design.colors.superdark : Design.colors.basic_3
+    readonly property color navigationBarColor: ControlsStyle.navigationBar
 
     color: Design.colors.plain_1
 

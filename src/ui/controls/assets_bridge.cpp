@@ -3,17 +3,12 @@
 #include "brand/service_assets.h"
 #include "brand/service_tavlen_design.h"
 #include "support/di/registry.h"
-#include "support/events/app_events.h"
+#include "ui/controls/design_watch.h"
 
-AssetsBridge::AssetsBridge(QObject* parent) : QObject(parent) {
-    if (di.isRegistered<ToolsEventBus>())
-        _subscription = di.get<ToolsEventBus>()->subscribe<EventDesignUpdate>(
-            [this](const EventDesignUpdate&) { emit changed(); });
-}
+AssetsBridge::AssetsBridge(QObject* parent)
+    : QObject(parent), _watch(std::make_unique<DesignWatch>([this] { emit changed(); })) {}
 
-AssetsBridge::~AssetsBridge() {
-    if (_subscription) _subscription->unsubscribe();
-}
+AssetsBridge::~AssetsBridge() = default;
 
 AssetsBridge* AssetsBridge::create(QQmlEngine* engine, QJSEngine* scriptEngine) {
     Q_UNUSED(engine);
@@ -22,7 +17,7 @@ AssetsBridge* AssetsBridge::create(QQmlEngine* engine, QJSEngine* scriptEngine) 
 }
 
 bool AssetsBridge::exists(const QString& pathOrName) const {
-    return di.isRegistered<ServiceAssets>() && di.get<ServiceAssets>()->isAssetExists(pathOrName);
+    return di.get<ServiceAssets>()->isAssetExists(pathOrName);
 }
 
 QString AssetsBridge::imageAssetPath(const QString& designValue) {

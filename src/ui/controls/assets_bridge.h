@@ -8,7 +8,7 @@
 
 class QQmlEngine;
 class QJSEngine;
-class EventBusSubscriber;
+class DesignWatch;
 
 // What the progress indicator draws for a design's "preloader_file".
 struct PreloaderPicture {
@@ -55,5 +55,5 @@ signals:
     void changed();
 
 private:
-    std::shared_ptr<EventBusSubscriber> _subscription;
+    std::unique_ptr<DesignWatch> _watch;
 };

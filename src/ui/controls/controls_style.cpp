@@ -1,10 +1,9 @@
 #include "ui/controls/controls_style.h"
 
 #include "brand/service_tavlen_design.h"
-#include "support/di/registry.h"
-#include "support/events/app_events.h"
 #include "ui/controls/design_grounds.h"
 #include "ui/controls/design_preset.h"
+#include "ui/controls/design_watch.h"
 
 namespace {
 
@@ -22,8 +21,8 @@ ControlsLook ControlsLook::of(DesignPreset preset, bool dark, const DesignConfig
     };
     ControlsLook look;
     look.progressOverlay = design.preloaderTone ? QColor::fromRgba(*design.preloaderTone)
-                                                : withAlpha(key("plain_2", "superdark", "plain_1"),
-                                                            presetPick(preset, 102, 204, 102));
+                                                : withAlpha(color(DesignGrounds::scrim(preset)),
+                                                            DesignGrounds::scrimAlpha(preset));
     look.progressMark = key("general", "general", "secondary");
     look.progressMarksRound = preset != DesignPreset::modern;
     look.buttonCornerRadius =
@@ -44,23 +43,28 @@ ControlsLook ControlsLook::of(DesignPreset preset, bool dark, const DesignConfig
     }
     look.primaryDisabledVeil = preset == DesignPreset::modern;
     look.secondaryText = key("basic_3", "basic_1", "basic_3");
+    look.divider = key("basic_2", "secondary", "basic_2");
+    look.emphasisedDivider = key("basic_2", "secondary", "basic_3");
+    look.icon = key("basic_3", "basic_2", "basic_3");
+    look.fieldText = key("basic_3", "basic_1", "basic_3");
+    look.fieldLabel = key("general_v2", "secondary", "basic_1");
+    look.fieldFocusedUnderline = key("basic_3", "dark_1", "dark_1");
+    look.fieldLabelStyleKey = presetKey(preset, "small", "small", "small_2");
+    look.navigationBar = preset == DesignPreset::basic ? color(QStringLiteral("light"))
+                         : preset == DesignPreset::classic && !dark
+                             ? color(QStringLiteral("superdark"))
+                             : color(QStringLiteral("basic_3"));
+    look.pageDot = color(QStringLiteral("basic_2"));
+    look.currentPageDot = key("general", "general", "secondary");
     return look;
 }
 
-ControlsStyle::ControlsStyle(QObject* parent) : QObject(parent) {
-    if (di.isRegistered<ToolsEventBus>())
-        _subscription = di.get<ToolsEventBus>()->subscribe<EventDesignUpdate>(
-            [this](const EventDesignUpdate&) { refresh(); });
-    if (di.isRegistered<ServiceTavlenDesign>())
-        _designListener = di.get<ServiceTavlenDesign>()->addDesignListener([this] { refresh(); });
+ControlsStyle::ControlsStyle(QObject* parent)
+    : QObject(parent), _watch(std::make_unique<DesignWatch>([this] { refresh(); })) {
     refresh();
 }
 
-ControlsStyle::~ControlsStyle() {
-    if (_subscription) _subscription->unsubscribe();
-    if (_designListener >= 0 && di.isRegistered<ServiceTavlenDesign>())
-        di.get<ServiceTavlenDesign>()->removeDesignListener(_designListener);
-}
+ControlsStyle::~ControlsStyle() = default;
 
 ControlsStyle* ControlsStyle::create(QQmlEngine*, QJSEngine*) {
     return new ControlsStyle;
@@ -69,9 +73,6 @@ ControlsStyle* ControlsStyle::create(QQmlEngine*, QJSEngine*) {
 void ControlsStyle::refresh() {
     const DesignConfig& design = currentDesignConfig();
     _look = ControlsLook::of(designPresetFromName(activePresetName()), isDark(), design,
-                             [](const QString& key) {
-                                 const std::optional<QRgb> rgb = activeDesignColor(key);
-                                 return rgb ? QColor::fromRgba(*rgb) : QColor(Qt::black);
-                             });
+                             activeColorOrBlack);
     emit changed();
 }

@@ -9,7 +9,7 @@
 #include "brand/design_blocks.h"
 
 class DesignConfig;
-class EventBusSubscriber;
+class DesignWatch;
 class QQmlEngine;
 class QJSEngine;
 
@@ -25,6 +25,12 @@ struct ControlsLook {
     QColor primaryText, primaryDisabledText;
     bool primaryDisabledVeil = false;  // a veil over the disabled primary button
     QColor secondaryText;              // also the secondary button's border
+    QColor divider, emphasisedDivider;
+    QColor icon;
+    QColor fieldText, fieldLabel, fieldFocusedUnderline;
+    QString fieldLabelStyleKey;
+    QColor navigationBar;
+    QColor pageDot, currentPageDot;  // the page indicator under the slides
 
     // `color` answers a colour key of the active design.
     static ControlsLook of(DesignPreset preset, bool dark, const DesignConfig& design,
@@ -46,6 +52,16 @@ class ControlsStyle : public QObject {
     Q_PROPERTY(QColor primaryDisabledText READ primaryDisabledText NOTIFY changed)
     Q_PROPERTY(QColor secondaryText READ secondaryText NOTIFY changed)
     Q_PROPERTY(bool primaryDisabledVeil READ primaryDisabledVeil NOTIFY changed)
+    Q_PROPERTY(QColor divider READ divider NOTIFY changed)
+    Q_PROPERTY(QColor emphasisedDivider READ emphasisedDivider NOTIFY changed)
+    Q_PROPERTY(QColor icon READ icon NOTIFY changed)
+    Q_PROPERTY(QColor fieldText READ fieldText NOTIFY changed)
+    Q_PROPERTY(QColor fieldLabel READ fieldLabel NOTIFY changed)
+    Q_PROPERTY(QColor fieldFocusedUnderline READ fieldFocusedUnderline NOTIFY changed)
+    Q_PROPERTY(QString fieldLabelStyleKey READ fieldLabelStyleKey NOTIFY changed)
+    Q_PROPERTY(QColor navigationBar READ navigationBar NOTIFY changed)
+    Q_PROPERTY(QColor pageDot READ pageDot NOTIFY changed)
+    Q_PROPERTY(QColor currentPageDot READ currentPageDot NOTIFY changed)
 
 public:
     explicit ControlsStyle(QObject* parent = nullptr);
@@ -64,6 +80,16 @@ public:
     QColor primaryDisabledText() const { return _look.primaryDisabledText; }
     QColor secondaryText() const { return _look.secondaryText; }
     bool primaryDisabledVeil() const { return _look.primaryDisabledVeil; }
+    QColor divider() const { return _look.divider; }
+    QColor emphasisedDivider() const { return _look.emphasisedDivider; }
+    QColor icon() const { return _look.icon; }
+    QColor fieldText() const { return _look.fieldText; }
+    QColor fieldLabel() const { return _look.fieldLabel; }
+    QColor fieldFocusedUnderline() const { return _look.fieldFocusedUnderline; }
+    QString fieldLabelStyleKey() const { return _look.fieldLabelStyleKey; }
+    QColor navigationBar() const { return _look.navigationBar; }
+    QColor pageDot() const { return _look.pageDot; }
+    QColor currentPageDot() const { return _look.currentPageDot; }
 
 signals:
     void changed();
@@ -72,6 +98,5 @@ private:
     void refresh();
 
     ControlsLook _look;
-    std::shared_ptr<EventBusSubscriber> _subscription;
-    int _designListener = -1;
+    std::unique_ptr<DesignWatch> _watch;
 };

@@ -15,25 +15,17 @@
 #include "support/logging/log.h"
 #include "ui/controls/design_grounds.h"
 #include "ui/controls/design_preset.h"
+#include "ui/controls/design_watch.h"
 
-DesignBridge::DesignBridge(QObject* parent) : QObject(parent) {
-    if (di.isRegistered<ToolsEventBus>())
-        _subscription = di.get<ToolsEventBus>()->subscribe<EventDesignUpdate>(
-            [this](const EventDesignUpdate&) { refresh(); });
-    if (di.isRegistered<ServiceTavlenDesign>())
-        _designListener = di.get<ServiceTavlenDesign>()->addDesignListener([this] { refresh(); });
-    if (di.isRegistered<ServiceDisplayScale>()) {
-        _scale = di.get<ServiceDisplayScale>();
-        connect(_scale.get(), &ServiceDisplayScale::changed, this, &DesignBridge::refresh);
-    }
+DesignBridge::DesignBridge(QObject* parent)
+    : QObject(parent),
+      _watch(std::make_unique<DesignWatch>([this] { refresh(); })),
+      _scale(di.get<ServiceDisplayScale>()) {
+    connect(_scale.get(), &ServiceDisplayScale::changed, this, &DesignBridge::refresh);
     refresh();
 }
 
-DesignBridge::~DesignBridge() {
-    if (_subscription) _subscription->unsubscribe();
-    if (_designListener >= 0 && di.isRegistered<ServiceTavlenDesign>())
-        di.get<ServiceTavlenDesign>()->removeDesignListener(_designListener);
-}
+DesignBridge::~DesignBridge() = default;
 
 DesignBridge* DesignBridge::create(QQmlEngine*, QJSEngine*) {
     return new DesignBridge;
@@ -134,7 +126,7 @@ void DesignBridge::addFallbacks(const ActiveDesignValues& values, double fontSca
 }
 
 void DesignBridge::refresh() {
-    const double fontScale = _scale ? _scale->f() : 1.0;
+    const double fontScale = _scale->f();
     const ActiveDesignValues values = activeDesignValues();
     _colors.clear();
     for (const auto& [key, argb] : values.colors) _colors.insert(key, QColor::fromRgba(argb));

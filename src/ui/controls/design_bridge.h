@@ -8,7 +8,7 @@
 
 #include "brand/design_values.h"
 
-class EventBusSubscriber;
+class DesignWatch;
 struct ActiveDesignValues;
 class ServiceDisplayScale;
 
@@ -68,7 +68,6 @@ private:
     QVariantMap _lineHeights;
     QVariantMap _options;
     QVariantMap _grounds;
-    std::shared_ptr<EventBusSubscriber> _subscription;
+    std::unique_ptr<DesignWatch> _watch;
     std::shared_ptr<ServiceDisplayScale> _scale;
-    int _designListener = -1;
 };

@@ -23,6 +23,22 @@ QString DesignGrounds::titleBar(DesignPreset) {
     return QStringLiteral("general");
 }
 
+QString DesignGrounds::dialog(DesignPreset preset, bool dark) {
+    return presetKey(preset, "plain_1", "basic_3", dark ? "basic_1" : "basic_3");
+}
+
+QString DesignGrounds::dialogText(DesignPreset preset, bool dark) {
+    return presetKey(preset, "basic_3", "basic_2", dark ? "basic_3" : "basic_1");
+}
+
+QString DesignGrounds::scrim(DesignPreset preset) {
+    return presetKey(preset, "plain_2", "superdark", "plain_1");
+}
+
+int DesignGrounds::scrimAlpha(DesignPreset preset) {
+    return presetPick(preset, 102, 204, 102);
+}
+
 namespace {
 
 double relativeLuminance(QRgb rgb) {

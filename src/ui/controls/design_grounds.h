@@ -9,12 +9,17 @@
 
 // The grounds the views draw on, one rule per preset, in colour keys of the active design:
 // the page under the order pane and the idle slides, the left panel, the greeting cards,
-// and the order's title bar.
+// the order's title bar, and the card of every dialog (the payment card and the service
+// dialogs) over its dimming scrim.
 struct DesignGrounds {
     static QString page(DesignPreset preset);
     static QString panel(DesignPreset preset);
     static QString card(DesignPreset preset);
     static QString titleBar(DesignPreset preset);
+    static QString dialog(DesignPreset preset, bool dark);
+    static QString dialogText(DesignPreset preset, bool dark);  // before the contrast check
+    static QString scrim(DesignPreset preset);
+    static int scrimAlpha(DesignPreset preset);  // of 255
 };
 
 // The WCAG contrast ratio of two colours, 1 to 21.

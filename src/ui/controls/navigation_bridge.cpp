@@ -19,8 +19,6 @@ NavigationBridge::NavigationBridge()
 }
 
 int NavigationBridge::dialogTransitionMs() const {
-    constexpr int fallbackMs = 200;
-    if (!di.isRegistered<Config>()) return fallbackMs;
     return static_cast<int>(di.get<Config>()->dialogTransitionDuration().count());
 }
 

@@ -6,9 +6,7 @@
 #include "support/di/registry.h"
 
 ScaleBridge::ScaleBridge(QObject* parent) : QObject(parent) {
-    // Without the registered service the factors stay 1.
-    _scale = di.isRegistered<ServiceDisplayScale>() ? di.get<ServiceDisplayScale>()
-                                                    : std::make_shared<ServiceDisplayScale>();
+    _scale = di.get<ServiceDisplayScale>();
     connect(_scale.get(), &ServiceDisplayScale::changed, this, &ScaleBridge::changed);
 }
 

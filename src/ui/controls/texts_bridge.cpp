@@ -6,16 +6,12 @@
 #include "support/di/registry.h"
 #include "support/events/app_events.h"
 #include "support/logging/log.h"
+#include "ui/controls/design_watch.h"
 
-TextsBridge::TextsBridge(QObject* parent) : QObject(parent) {
-    if (di.isRegistered<ToolsEventBus>())
-        _subscription = di.get<ToolsEventBus>()->subscribe<EventDesignUpdate>(
-            [this](const EventDesignUpdate&) { bumpRevision(); });
-}
+TextsBridge::TextsBridge(QObject* parent)
+    : QObject(parent), _watch(std::make_unique<DesignWatch>([this] { bumpRevision(); })) {}
 
-TextsBridge::~TextsBridge() {
-    if (_subscription) _subscription->unsubscribe();
-}
+TextsBridge::~TextsBridge() = default;
 
 TextsBridge* TextsBridge::create(QQmlEngine* engine, QJSEngine* scriptEngine) {
     Q_UNUSED(engine);

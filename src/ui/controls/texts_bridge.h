@@ -7,7 +7,7 @@
 
 class QQmlEngine;
 class QJSEngine;
-class EventBusSubscriber;
+class DesignWatch;
 
 // The UI texts for QML: translated, with the brand's overrides and case rule.
 class TextsBridge : public QObject {
@@ -39,5 +39,5 @@ signals:
 
 private:
     int _revision = 0;
-    std::shared_ptr<EventBusSubscriber> _subscription;
+    std::unique_ptr<DesignWatch> _watch;
 };

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import GuestScreen.Controls
+import GuestScreen.Dialogs
 import GuestScreen.Controls as Ui
 import QtQuick
 
@@ -12,7 +13,7 @@ Item {
     // The AlertState: texts, countdown and the buttons' actions.
     property var model: null
 
-    readonly property color textColor: Design.isClassic ? Design.colors.basic_2 : Design.isModern && Design.isLight ? Design.colors.basic_1 : Design.colors.basic_3
+    readonly property color textColor: DialogsStyle.text
     readonly property real padding: 30
     readonly property real maxContentWidth: Math.max(300 * Ui.Scale.f, (alert.Window.width > 0 ? alert.Window.width : 1024) * 0.7 - 2 * padding)
     // As narrow as the widest part allows, never wider than the screen leaves.
@@ -26,17 +27,16 @@ Item {
     // The error label with its 10 h gap towards the title.
     component ErrorLabel: Column {
         width: parent.width
-        topPadding: Design.isBasic ? 10 * Ui.Scale.h : 0
-        bottomPadding: Design.isBasic ? 0 : 10 * Ui.Scale.h
+        topPadding: DialogsStyle.errorAboveTitle ? 0 : 10 * Ui.Scale.h
+        bottomPadding: DialogsStyle.errorAboveTitle ? 10 * Ui.Scale.h : 0
 
         Text {
             objectName: "alertErrorLabel"
             width: parent.width
             text: Texts.revision, Texts.text("alertError")
             font: Design.fonts.small_2
-            // Modern's light "error" all but vanishes on its dark card.
-            color: Design.isModern && Design.isLight ? Design.colors.general : Design.colors.error
-            horizontalAlignment: Design.isBasic ? Text.AlignLeft : Text.AlignHCenter
+            color: DialogsStyle.errorLabel
+            horizontalAlignment: DialogsStyle.errorAlignment
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
         }
@@ -48,9 +48,8 @@ Item {
         y: alert.padding
         width: alert.contentWidth
 
-        // The basic preset puts the title above the error label, the others below it.
         ErrorLabel {
-            visible: alert.isError && !Design.isBasic
+            visible: alert.isError && DialogsStyle.errorAboveTitle
         }
 
         Text {
@@ -72,7 +71,7 @@ Item {
         }
 
         ErrorLabel {
-            visible: alert.isError && Design.isBasic
+            visible: alert.isError && !DialogsStyle.errorAboveTitle
         }
 
         Item {
@@ -139,7 +138,7 @@ Item {
                 radius: 20
                 color: "transparent"
                 border.width: 1
-                border.color: Qt.rgba(mainButton.textColor.r, mainButton.textColor.g, mainButton.textColor.b, Design.isBasic ? 0.5 : 0.3)
+                border.color: Qt.rgba(mainButton.textColor.r, mainButton.textColor.g, mainButton.textColor.b, DialogsStyle.countdownBorderOpacity)
 
                 Text {
                     id: countdown
@@ -158,10 +157,9 @@ Item {
             height: 10
         }
 
-        // Outlined in the basic preset, a second designed button in the others.
         WidgetAppButtonSecondary {
             objectName: "alertSecondaryButton"
-            visible: Design.isBasic && alert.model && alert.model.hasSecondaryButton
+            visible: DialogsStyle.secondaryOutlined && alert.model && alert.model.hasSecondaryButton
             width: parent.width
             height: 50 * Ui.Scale.h
             textColor: alert.textColor
@@ -172,7 +170,7 @@ Item {
 
         WidgetAppButton {
             objectName: "alertSecondaryButton"
-            visible: !Design.isBasic && alert.model && alert.model.hasSecondaryButton
+            visible: !DialogsStyle.secondaryOutlined && alert.model && alert.model.hasSecondaryButton
             width: parent.width
             title: alert.model ? alert.model.secondaryButtonText : ""
             onTapped: if (alert.model)

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import GuestScreen.Controls
+import GuestScreen.Dialogs
 import GuestScreen.Controls as Ui
 import QtQuick
 
@@ -31,10 +32,7 @@ FadeRoute {
     Rectangle {
         objectName: "WidgetGeneralDialog_background"
         anchors.fill: parent
-        color: {
-            const c = Design.isClassic ? Design.colors.superdark : Design.isModern ? Design.colors.plain_1 : Design.colors.plain_2;
-            return Qt.rgba(c.r, c.g, c.b, Design.isClassic ? 204 / 255 : 102 / 255);
-        }
+        color: DialogsStyle.scrim
 
         // Takes every press so nothing below the dialog reacts.
         MouseArea {
@@ -52,7 +50,7 @@ FadeRoute {
         width: Math.min(body.implicitWidth, dialog.width)
         height: Math.min(body.implicitHeight, dialog.height - dialog.reserve)
         radius: 20
-        color: Design.isClassic || (Design.isModern && Design.isLight) ? Design.colors.basic_3 : Design.isModern ? Design.colors.basic_1 : Design.colors.plain_1
+        color: DialogsStyle.card
         clip: true
 
         // Presses on the card stay on the card.
@@ -85,8 +83,7 @@ FadeRoute {
             anchors.rightMargin: 20
             source: "assets/icons/close.32.svg"
             iconWidth: 32
-            // Modern's dark card in the light theme needs the light ink.
-            color: Design.isClassic ? Design.colors.basic_2 : Design.isModern && Design.isLight ? Design.colors.basic_1 : Design.colors.basic_3
+            color: DialogsStyle.closeIcon
             onTapped: dialog.onCancelTap()
         }
     }

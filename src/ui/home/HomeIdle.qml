@@ -92,7 +92,7 @@ Item {
                 width: (index === idle.current ? 24 : 8) * Ui.Scale.w
                 height: 8 * Ui.Scale.w
                 radius: height / 2
-                color: index !== idle.current ? Design.colors.basic_2 : Design.isModern ? Design.colors.secondary : Design.colors.general
+                color: index !== idle.current ? ControlsStyle.pageDot : ControlsStyle.currentPageDot
                 opacity: 0.9
 
                 Behavior on width {

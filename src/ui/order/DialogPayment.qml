@@ -24,8 +24,8 @@ Item {
     readonly property color textColor: Design.colors[viewModel.textColorKey]
     readonly property font messageFont: {
         const font = Design.fonts[viewModel.messageStyleKey]
-        if (Design.isBasic)
-            font.weight = Font.Medium
+        if (viewModel.messageWeight > 0)
+            font.weight = viewModel.messageWeight
         return font
     }
     readonly property real messageLineHeight: Design.lineHeights[viewModel.messageStyleKey]
@@ -84,8 +84,8 @@ Item {
                 textFormat: Text.PlainText
                 font: {
                     const font = Design.fonts[viewModel.titleStyleKey]
-                    if (Design.isModern)
-                        font.weight = Font.ExtraBold
+                    if (viewModel.titleWeight > 0)
+                        font.weight = viewModel.titleWeight
                     return font
                 }
                 lineHeightMode: viewModel.titleKeepsDesignedLineHeight ? Text.FixedHeight

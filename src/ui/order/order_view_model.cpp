@@ -10,7 +10,7 @@
 
 OrderViewModel::OrderViewModel(QObject* parent)
     : QObject(parent), _lines(new OrderLinesModel(this)), _summary(new OrderSummaryModel(this)) {
-    if (di.isRegistered<Config>()) _currencySign = di.get<Config>()->currencySign();
+    _currencySign = di.get<Config>()->currencySign();
     _watcher = std::make_unique<ContextWatcher>([this] { refresh(); });
     refresh();
 }

@@ -61,20 +61,19 @@ QString PaymentViewModel::pointsWord() const {
 }
 
 QString PaymentViewModel::scrimColorKey() const {
-    return presetKey(_preset, "plain_2", "superdark", "plain_1");
+    return DesignGrounds::scrim(_preset);
 }
 
 int PaymentViewModel::scrimAlpha() const {
-    return presetPick(_preset, 102, 204, 102);
+    return DesignGrounds::scrimAlpha(_preset);
 }
 
 QString PaymentViewModel::cardColorKey() const {
-    return presetKey(_preset, "plain_1", "basic_3", _dark ? "basic_1" : "basic_3");
+    return DesignGrounds::dialog(_preset, _dark);
 }
 
 QString PaymentViewModel::textColorKey() const {
-    return readableKey(presetKey(_preset, "basic_3", "basic_2", _dark ? "basic_3" : "basic_1"),
-                       cardColorKey(), _preset);
+    return readableKey(DesignGrounds::dialogText(_preset, _dark), cardColorKey(), _preset);
 }
 
 QString PaymentViewModel::pointsColorKey() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QObject>
 #include <QQmlEngine>
 #include <memory>
@@ -43,6 +44,9 @@ class PaymentViewModel : public QObject {
     // Basic draws the title at its font's own line height, the others as designed.
     Q_PROPERTY(bool titleKeepsDesignedLineHeight READ titleKeepsDesignedLineHeight NOTIFY changed)
     Q_PROPERTY(QString messageStyleKey READ messageStyleKey CONSTANT)
+    // Weights drawn over the styles' own (QFont::Weight); 0 keeps the style's.
+    Q_PROPERTY(int titleWeight READ titleWeight NOTIFY changed)
+    Q_PROPERTY(int messageWeight READ messageWeight NOTIFY changed)
 
 public:
     explicit PaymentViewModel(QObject* parent = nullptr);
@@ -75,6 +79,8 @@ public:
     QString titleStyleKey() const { return QStringLiteral("name"); }
     bool titleKeepsDesignedLineHeight() const { return _preset != DesignPreset::basic; }
     QString messageStyleKey() const { return QStringLiteral("medium"); }
+    int titleWeight() const { return _preset == DesignPreset::modern ? QFont::ExtraBold : 0; }
+    int messageWeight() const { return _preset == DesignPreset::basic ? QFont::Medium : 0; }
 
     void refresh();
 

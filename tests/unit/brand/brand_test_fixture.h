@@ -31,6 +31,7 @@ protected:
         setupBrandDI();
         di.registerSingleton<ServiceTavlenBuildConfig>(
             std::make_shared<ServiceTavlenBuildConfig>(folder.path()));
+        registerViewServices();
     }
     void TearDown() override { di.reset(); }
 

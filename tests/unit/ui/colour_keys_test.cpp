@@ -8,7 +8,9 @@
 #include "link/service_app_context.h"
 #include "support/di/registry.h"
 #include "support/events/app_events.h"
+#include "ui/controls/controls_style.h"
 #include "ui/controls/design_grounds.h"
+#include "ui/dialogs/dialogs_style.h"
 #include "ui/greeting/greeting_view_model.h"
 #include "ui/order/order_lines_model.h"
 #include "ui/order/order_summary_model.h"
@@ -200,6 +202,41 @@ TEST_F(ColourKeysTest, EveryTextReadsOnItsGroundInEveryPresetAndTheme) {
                 for (const QString& key : keys)
                     EXPECT_TRUE(colours.contains(key)) << where.toStdString() << key.toStdString();
             }
+        }
+    }
+}
+
+// The dialogs' card over its scrim and the controls drawn on it follow the active design and
+// read on the card they sit on.
+TEST_F(ColourKeysTest, DialogTextsAndControlsReadOnTheDialogCard) {
+    DialogsStyle dialogs;
+    ControlsStyle controls;
+    for (const QString preset : {"basic", "classic", "modern"}) {
+        for (const bool dark : {false, true}) {
+            activate(preset, dark);
+            const std::string where = (preset + (dark ? " dark" : " light")).toStdString();
+            const Palette colours = palette(preset, dark);
+            const DesignPreset active = designPresetFromName(preset);
+            const QRgb card = colours[DesignGrounds::dialog(active, dark)];
+            EXPECT_EQ(dialogs.card().rgba(), card) << where;
+            EXPECT_EQ(dialogs.scrim().alpha(), DesignGrounds::scrimAlpha(active)) << where;
+            EXPECT_EQ(controls.progressOverlay(), dialogs.scrim()) << where;
+            const std::vector<std::pair<const char*, QColor>> texts = {
+                {"text", dialogs.text()},
+                {"close icon", dialogs.closeIcon()},
+                {"error label", dialogs.errorLabel()},
+            };
+            for (const auto& [name, colour] : texts)
+                EXPECT_GE(contrast(colour.rgba(), card), minimumTextContrast)
+                    << where << " " << name;
+            EXPECT_GE(contrast(controls.primaryText().rgba(), controls.primaryFill().rgba()),
+                      minimumTextContrast)
+                << where;
+            // The same rule as the payment card, which shares the dialogs' ground.
+            PaymentViewModel payment;
+            payment.setPreset(preset);
+            payment.setDark(dark);
+            EXPECT_EQ(colours[payment.cardColorKey()], card) << where;
         }
     }
 }

@@ -17,9 +17,7 @@ class GreetingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetRegistryWithCapturingLogger();
-        di.registerLazySingleton<ToolsEventBus>([] { return std::make_shared<ToolsEventBus>(); });
-        di.registerLazySingleton<ServiceAppContext>(
-            [] { return std::make_shared<ServiceAppContext>(); });
+        registerViewServices();
     }
     void TearDown() override { di.reset(); }
 

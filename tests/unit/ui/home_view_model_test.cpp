@@ -14,9 +14,7 @@ class HomeViewModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         log = resetRegistryWithCapturingLogger();
-        di.registerLazySingleton<ToolsEventBus>([] { return std::make_shared<ToolsEventBus>(); });
-        di.registerLazySingleton<ServiceAppContext>(
-            [] { return std::make_shared<ServiceAppContext>(); });
+        registerViewServices();
     }
     void TearDown() override { di.reset(); }
 

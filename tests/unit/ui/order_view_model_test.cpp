@@ -26,9 +26,7 @@ class OrderViewModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetRegistryWithCapturingLogger();
-        di.registerLazySingleton<ToolsEventBus>([] { return std::make_shared<ToolsEventBus>(); });
-        di.registerLazySingleton<ServiceAppContext>(
-            [] { return std::make_shared<ServiceAppContext>(); });
+        registerViewServices();
     }
     void TearDown() override { di.reset(); }
 

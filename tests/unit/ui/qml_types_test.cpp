@@ -14,9 +14,7 @@ namespace {
 // The view-models as the views will use them: created in QML, bound, read through roles.
 TEST(QmlTypes, ViewModelsWorkFromQml) {
     resetRegistryWithCapturingLogger();
-    di.registerLazySingleton<ToolsEventBus>([] { return std::make_shared<ToolsEventBus>(); });
-    di.registerLazySingleton<ServiceAppContext>(
-        [] { return std::make_shared<ServiceAppContext>(); });
+    registerViewServices();
     di.get<ServiceAppContext>()->setContext(AppContext::fromBytes(fixture("context/order.json")));
 
     QQmlEngine engine;
