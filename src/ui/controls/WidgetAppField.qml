@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import GuestScreen.Controls
 import GuestScreen.Controls as Ui
 import QtQuick
@@ -75,7 +77,7 @@ Item {
                 onTextEdited: field.edited(text)
                 cursorDelegate: Rectangle {
                     width: 2
-                    color: (parent as TextInput)?.color ?? "black"
+                    color: field.textColor
                 }
             }
 

@@ -214,8 +214,7 @@ Item {
                 objectName: "orderBonuses"
                 visible: viewModel.bonusesVisible
                 background: Design.colors[viewModel.bonusesBackgroundKey]
-                textColor: Design.options[viewModel.bonusesTextColorOption]
-                           ?? Design.colors[viewModel.bonusesTextColorKey]
+                textColor: viewModel.bonusesTextColor
                 title: pane.caps(viewModel.bonusesTitleKey)
                 titleStyleKey: viewModel.boxTitleStyleKey
 

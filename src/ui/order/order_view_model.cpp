@@ -2,8 +2,10 @@
 
 #include "ui/controls/design_grounds.h"
 
+#include "brand/service_tavlen_design.h"
 #include "support/config.h"
 #include "support/di/registry.h"
+#include "ui/controls/design_watch.h"
 #include "ui/order/context_watcher.h"
 #include "ui/order/order_lines_model.h"
 #include "ui/order/order_summary_model.h"
@@ -112,6 +114,12 @@ QString OrderViewModel::bonusesBackgroundKey() const {
 
 QString OrderViewModel::bonusesTextColorOption() const {
     return pointsEarned() > 0 ? QStringLiteral("button_secondary_text_color") : QString();
+}
+
+QColor OrderViewModel::bonusesTextColor() const {
+    const std::optional<QRgb> branded = currentDesignConfig().buttonSecondaryTextColor;
+    if (!bonusesTextColorOption().isEmpty() && branded) return QColor::fromRgba(*branded);
+    return activeColorOrBlack(bonusesTextColorKey());
 }
 
 QString OrderViewModel::bonusesTextColorKey() const {

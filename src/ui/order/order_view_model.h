@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QObject>
 #include <QQmlEngine>
@@ -53,10 +54,11 @@ class OrderViewModel : public QObject {
     Q_PROPERTY(int pointsEarned READ pointsEarned NOTIFY changed)
     Q_PROPERTY(QString bonusesPrefix READ bonusesPrefix NOTIFY changed)
     Q_PROPERTY(QString bonusesBackgroundKey READ bonusesBackgroundKey NOTIFY changed)
-    // The brand's option wins when set: Design.options[bonusesTextColorOption] ??
-    // Design.colors[bonusesTextColorKey].
+    // The brand's option `bonusesTextColorOption` when set, else the colour of
+    // `bonusesTextColorKey`.
     Q_PROPERTY(QString bonusesTextColorOption READ bonusesTextColorOption NOTIFY changed)
     Q_PROPERTY(QString bonusesTextColorKey READ bonusesTextColorKey NOTIFY changed)
+    Q_PROPERTY(QColor bonusesTextColor READ bonusesTextColor NOTIFY changed)
 
 public:
     explicit OrderViewModel(QObject* parent = nullptr);
@@ -99,6 +101,7 @@ public:
     QString bonusesBackgroundKey() const;
     QString bonusesTextColorOption() const;
     QString bonusesTextColorKey() const;
+    QColor bonusesTextColor() const;
 
     // Re-reads the current context; called on every context change.
     void refresh();

@@ -241,6 +241,26 @@ TEST_F(ColourKeysTest, DialogTextsAndControlsReadOnTheDialogCard) {
     }
 }
 
+// Earned points take the brand's secondary button text colour when it has one; otherwise,
+// and for the empty box, the readable key's colour.
+TEST_F(ColourKeysTest, BonusesTakeTheBrandsTextColourOnlyForEarnedPoints) {
+    const char* earned = R"({"order":{"loyalty":{"loyaltyEnabled":true,"bonusEarnEnabled":true,
+        "orderPointsEarned":7}}})";
+    const char* none = R"({"order":{"client":{"name":"A"},"loyalty":{"loyaltyEnabled":true,
+        "bonusEarnEnabled":true,"orderPointsEarned":0}}})";
+    QObject owner;
+    auto* order = new OrderViewModel(&owner);
+    const auto keyColour = [&] {
+        return QColor::fromRgba(*activeDesignColor(order->bonusesTextColorKey()));
+    };
+    setContext(earned);
+    EXPECT_EQ(order->bonusesTextColor(), keyColour());
+    setDesign(R"({"button_secondary_text_color": "#123456"})");
+    EXPECT_EQ(order->bonusesTextColor(), QColor("#123456"));
+    setContext(none);
+    EXPECT_EQ(order->bonusesTextColor(), keyColour());
+}
+
 TEST_F(ColourKeysTest, SummaryFiguresTakeThePositiveOrZeroColourThatReads) {
     setContext(R"({"order":{"discountAmount":"150","loyalty":{"orderPointsSpent":0}}})");
     QObject owner;
