@@ -151,10 +151,7 @@ QCoro::Task<void> App::setupDI() {
 
 void App::runApp() {
     engine = new QQmlApplicationEngine;
-    // The view modules' qmldir files sit under qrc:/GuestScreen/<Family>/.
-    engine->addImportPath(QStringLiteral("qrc:/"));
-    // Every network picture goes through the one shared disk cache.
-    installRemoteImages(*engine);
+    prepareViewEngine(*engine);
     engine->load(QUrl(QStringLiteral("qrc:/GuestScreen/App/Main.qml")));
     auto* window = rootWindow();
     if (!window) {

@@ -20,6 +20,7 @@
 #include "shell/app.h"
 #include "shell/config_product.h"
 #include "support/di/registry.h"
+#include "ui/controls/remote_images.h"
 
 // A brand font file is named by the configuration ("Local-Bold.ttf", family "Local-Bold"),
 // its font calls itself otherwise ("Noto Serif"): designed texts must draw with that file,
@@ -159,7 +160,7 @@ protected:
 
     void open() {
         engine = std::make_unique<QQmlEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/"));
+        prepareViewEngine(*engine);
         QQmlComponent component(engine.get());
         component.setData(kScene, QUrl(QStringLiteral("qrc:/test/BrandFonts.qml")));
         window.reset(qobject_cast<QQuickWindow*>(component.create()));

@@ -18,6 +18,7 @@
 #include "shell/config_product.h"
 #include "support/di/registry.h"
 #include "support/logging/log_outputs.h"
+#include "ui/controls/remote_images.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ struct GalleryCase {
     const char* preset;
     const char* theme;
     QSize size;
-    QRgb background;   // the page: "plain_1", modern "basic_1"
+    QRgb background;   // the page the home screen draws: "plain_1", classic "basic_3", modern
+                       // "basic_1"
     QRgb primaryFill;  // enabled button
     QRgb disabledFill;
     QRgb divider;
@@ -54,9 +56,9 @@ const GalleryCase kCases[] = {
      0x101010},
     {"basic", "dark", kReference, 0x000000, 0xFF4040, 0x202020, 0x646464, 0x646464, 0xFF1E1E,
      0xF8F8F8},
-    {"classic", "light", kReference, 0xFFFFFF, 0x977C2C, 0x625225, 0x625225, 0x625225, 0xD15555,
+    {"classic", "light", kReference, 0xF8F8F8, 0x977C2C, 0x625225, 0x625225, 0x625225, 0xD15555,
      0x303030},
-    {"classic", "dark", kReference, 0x000000, 0xD1B155, 0x625225, 0x625225, 0x625225, 0xD15555,
+    {"classic", "dark", kReference, 0x080808, 0xD1B155, 0x625225, 0x625225, 0x625225, 0xD15555,
      0xD8D8D8},
     {"modern", "light", kReference, 0xF0F0F0, 0xFFDC60, veiled(0x583030, 0x000000), 0xD0D0D0,
      0x202020, 0x7F0000, 0x202020},
@@ -86,9 +88,11 @@ protected:
         // The gallery shows the presets themselves, not the packaged brand's colours.
         di.get<ServiceTavlenDebug>()->setUseDefaultConfig(true);
         view = new QQuickView;
+        prepareViewEngine(*view->engine());
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->setSource(QUrl(QStringLiteral("qrc:/test/ControlsGallery.qml")));
-        for (const auto& error : view->errors()) ADD_FAILURE() << error.toString().toStdString();
+        // Reported by every test: a failure here would only skip them.
+        for (const auto& error : view->errors()) loadErrors += error.toString() + '\n';
     }
     static void TearDownTestSuite() {
         // No binding of any control failed (QML warnings are logged as unhandled errors).
@@ -161,6 +165,7 @@ protected:
 
     static inline QTemporaryDir* home = nullptr;
     static inline QQuickView* view = nullptr;
+    static inline QString loadErrors;
 };
 
 class ControlsGalleryRender : public ControlsGallery,
@@ -168,6 +173,7 @@ class ControlsGalleryRender : public ControlsGallery,
 
 TEST_P(ControlsGalleryRender, DrawsEveryControlInThePresetColours) {
     const GalleryCase& c = GetParam();
+    ASSERT_TRUE(loadErrors.isEmpty()) << loadErrors.toStdString();
     ASSERT_NE(view->rootObject(), nullptr);
     const QImage shot = showAndGrab(c);
     ASSERT_EQ(shot.size(), c.size);
@@ -240,6 +246,7 @@ TEST_P(ControlsGalleryRender, DrawsEveryControlInThePresetColours) {
 }
 
 TEST_F(ControlsGallery, ButtonsRunOneActionAtATimeAfterThePressAndIgnoreTapsWhenDisabled) {
+    ASSERT_TRUE(loadErrors.isEmpty()) << loadErrors.toStdString();
     ASSERT_NE(view->rootObject(), nullptr);
     showAndGrab(kCases[0]);
     QObject* gallery = view->rootObject();
@@ -278,6 +285,7 @@ TEST_F(ControlsGallery, ButtonsRunOneActionAtATimeAfterThePressAndIgnoreTapsWhen
 }
 
 TEST_F(ControlsGallery, FieldUnderlineFollowsFocusButErrorWins) {
+    ASSERT_TRUE(loadErrors.isEmpty()) << loadErrors.toStdString();
     ASSERT_NE(view->rootObject(), nullptr);
     showAndGrab(kCases[0]);
     QQuickItem* filled = item("galleryFieldFilled");
@@ -307,7 +315,7 @@ TEST(QuietScene, AHiddenProgressOverlayRendersNoFrames) {
     di.reset();
     syncWait(App::init(std::make_shared<ConfigProduct>()));
     QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
+    prepareViewEngine(engine);
     QQmlComponent component(&engine);
     component.setData(R"(
 import GuestScreen.Controls

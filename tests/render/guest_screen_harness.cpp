@@ -116,8 +116,7 @@ GuestScreenHarness::GuestScreenHarness(StandProcess& stand, QSize size)
 
     // The root window as App::runApp opens it, in a window of the asked size.
     _engine = new QQmlApplicationEngine;
-    _engine->addImportPath(QStringLiteral("qrc:/"));
-    installRemoteImages(*_engine);
+    prepareViewEngine(*_engine);
     _engine->load(QUrl(QStringLiteral("qrc:/GuestScreen/App/Main.qml")));
     if (_engine->rootObjects().isEmpty()) throw std::runtime_error("Main.qml did not load");
     _window = qobject_cast<QQuickWindow*>(_engine->rootObjects().constFirst());

@@ -20,6 +20,7 @@
 #include "shell/app.h"
 #include "shell/config_product.h"
 #include "support/di/registry.h"
+#include "ui/controls/remote_images.h"
 
 namespace {
 
@@ -97,8 +98,7 @@ protected:
 
     QQuickWindow* open() {
         _engine = std::make_unique<QQmlEngine>();
-        // The module lives at qrc:/GuestScreen/Ui; its QML types resolve through that root.
-        _engine->addImportPath(QStringLiteral("qrc:/"));
+        prepareViewEngine(*_engine);
         QQmlComponent component(_engine.get());
         component.setData(kHarness, QUrl(QStringLiteral("qrc:/test/OrderHarness.qml")));
         _window.reset(qobject_cast<QQuickWindow*>(component.create()));

@@ -137,3 +137,8 @@ void installRemoteImages(QQmlEngine& engine, const QString& cacheDirectory) {
     // The engine does not own its factory; it goes when the engine goes.
     QObject::connect(&engine, &QObject::destroyed, [factory] { delete factory; });
 }
+
+void prepareViewEngine(QQmlEngine& engine) {
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    installRemoteImages(engine);
+}

@@ -38,3 +38,7 @@ private:
 // Installs the factory on the engine (owned by the engine's lifetime); the cache lives in
 // `cacheDirectory`, by default "<app cache folder>/images".
 void installRemoteImages(QQmlEngine& engine, const QString& cacheDirectory = {});
+
+// Readies an engine for the views: their modules' qmldir files under qrc:/GuestScreen/ are
+// found, and every network picture goes through the shared disk cache.
+void prepareViewEngine(QQmlEngine& engine);
