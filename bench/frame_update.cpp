@@ -30,6 +30,7 @@
 #include <functional>
 #include <mutex>
 #include <vector>
+#include "bench_link.h"
 #include "bench_mode.h"
 
 #include "link/amqp/service_rabbit.h"
@@ -52,12 +53,6 @@ constexpr int baseLines = 100;
 const int updates = benchSamples(200, 20);
 constexpr double frameMs = 1000.0 / 60.0;
 constexpr auto resultTag = "frame_update-result";
-
-qint64 nowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // What the two probes saw, written from the render thread too.
 struct Probe {
@@ -119,46 +114,8 @@ QByteArray contextMessage(const QString& screenTerminal, int lines) {
                                                     {"number", "7"},
                                                     {"discountAmount", "0"},
                                                     {"status", "New"}}}};
-    const QJsonObject data{
-        {"id", QStringLiteral("bench-%1").arg(lines)},
-        {"terminal_id", screenTerminal},
-        {"component_key", "guest-screen-app"},
-        {"relative_expiration", 60},
-        {"method", "gs_update_context"},
-        {"created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
-        {"payload", context}};
-    return QJsonDocument(QJsonObject{{"method", "create_task"}, {"data", data}})
-        .toJson(QJsonDocument::Compact);
+    return message(screenTerminal, context);
 }
-
-class Publisher {
-public:
-    Publisher() : _state(amqp_new_connection()) {
-        amqp_socket_t* socket = amqp_tcp_socket_new(_state);
-        if (amqp_socket_open(socket, "127.0.0.1", 5672) != AMQP_STATUS_OK) return;
-        if (amqp_login(_state, "/", 0, 131072, 0, AMQP_SASL_METHOD_PLAIN, "guest", "guest")
-                .reply_type != AMQP_RESPONSE_NORMAL)
-            return;
-        amqp_channel_open(_state, 1);
-        _ok = amqp_get_rpc_reply(_state).reply_type == AMQP_RESPONSE_NORMAL;
-    }
-    ~Publisher() { amqp_destroy_connection(_state); }
-    Publisher(const Publisher&) = delete;
-    Publisher& operator=(const Publisher&) = delete;
-
-    bool ok() const { return _ok; }
-    bool publish(const QByteArray& queue, const QByteArray& body) {
-        return amqp_basic_publish(
-                   _state, 1, amqp_empty_bytes,
-                   amqp_bytes_t{size_t(queue.size()), const_cast<char*>(queue.data())}, 0, 0,
-                   nullptr, amqp_bytes_t{size_t(body.size()), const_cast<char*>(body.data())}) ==
-               AMQP_STATUS_OK;
-    }
-
-private:
-    amqp_connection_state_t _state;
-    bool _ok = false;
-};
 
 double pssMiB() {
     QFile file(QStringLiteral("/proc/self/smaps_rollup"));
@@ -167,12 +124,6 @@ double pssMiB() {
                                         QRegularExpression::MultilineOption);
     const auto match = pss.match(QString::fromLatin1(file.readAll()));
     return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : 0;
-}
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
 }
 
 QString rendererName(QQuickWindow* window) {
@@ -185,22 +136,6 @@ QString rendererName(QQuickWindow* window) {
             return QStringLiteral("other");
     }
 }
-
-QJsonObject standConfig(const QString& port) {
-    QFile file(QStringLiteral(GS_SOURCE_DIR "/config/local-stand.json"));
-    file.open(QIODevice::ReadOnly);
-    return QJsonDocument::fromJson(
-               QString::fromUtf8(file.readAll())
-                   .replace(QStringLiteral("127.0.0.1:18080"), QStringLiteral("127.0.0.1:") + port)
-                   .toUtf8())
-        .object();
-}
-
-const char* const payload =
-    R"({"connection":{"terminal_id":"pos-terminal-7","component_name":"iiko-front-plugin"},)"
-    R"("terminal_info":{"terminal":{"id":"term-7","name":"Касса 7"},)"
-    R"("terminal_group":{"id":"group-1","name":"Зал"},)"
-    R"("restaurant":{"name":"Демо","company_name":"ООО Демо","address":"ул. Примерная, 1"}}})";
 
 void say(const QString& line) {
     std::printf("%s\n", qUtf8Printable(line));
@@ -224,7 +159,7 @@ QCoro::Task<void> measure(QString standPort) {
         say(tag + why);
         _exit(0);
     };
-    const QStringList args{QString::fromUtf8(payload)};
+    const QStringList args{QString::fromUtf8(launchPayload)};
     const auto config = std::make_shared<Config>(standConfig(standPort));
     co_await App::start(config, args);
     QQuickWindow* window = App::rootWindow();
@@ -260,8 +195,12 @@ QCoro::Task<void> measure(QString standPort) {
     }
     if (!co_await waitFor(listening, 20s)) fail(QStringLiteral("the screen did not connect"));
 
-    Publisher publisher;
-    if (!publisher.ok()) fail(QStringLiteral("no broker on 127.0.0.1:5672"));
+    amqp_connection_state_t broker = nullptr;
+    try {
+        broker = openBroker();
+    } catch (const std::exception&) {
+        fail(QStringLiteral("no broker on 127.0.0.1:5672"));
+    }
     const QByteArray queue =
         (terminals->terminalId() + QStringLiteral("-guest-screen-app")).toUtf8();
     const QString screenTerminal = terminals->terminalId();
@@ -269,7 +208,7 @@ QCoro::Task<void> measure(QString standPort) {
     // The order on screen first.
     int applied = probe.applied;
     probe.received = 0;
-    publisher.publish(queue, contextMessage(screenTerminal, baseLines));
+    publish(broker, queue, contextMessage(screenTerminal, baseLines));
     const std::function<bool()> shown = [&] { return probe.applied > applied; };
     if (!co_await waitFor(shown, 10s)) fail(QStringLiteral("the 100-line order was not applied"));
     co_await QCoro::sleepFor(500ms);
@@ -281,7 +220,7 @@ QCoro::Task<void> measure(QString standPort) {
         const QByteArray body = contextMessage(screenTerminal, baseLines + i);
         probe.received = 0;
         applied = probe.applied;
-        publisher.publish(queue, body);
+        publish(broker, queue, body);
         qint64 swapped = 0;
         const std::function<bool()> presented = [&] {
             const qint64 received = probe.received.load();

@@ -76,6 +76,11 @@ std::optional<QRgb> activeDesignColor(const QString& key) {
     return it == colours.constEnd() ? std::nullopt : std::optional<QRgb>(*it);
 }
 
+QColor activeColorOrBlack(const QString& key) {
+    const std::optional<QRgb> rgb = activeDesignColor(key);
+    return rgb ? QColor::fromRgba(*rgb) : QColor(Qt::black);
+}
+
 QString readableKey(const QString& textKey, const QString& groundKey, DesignPreset preset,
                     TextTone tone) {
     // One look at the design per call: building the preset's record is not free.

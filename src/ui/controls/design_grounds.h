@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QHash>
 #include <QRgb>
 #include <QString>
@@ -27,6 +28,8 @@ double contrastRatio(QRgb a, QRgb b);
 // The colours of the active design by key.
 QHash<QString, QRgb> activeDesignColors();
 std::optional<QRgb> activeDesignColor(const QString& key);
+// The same as a colour; black for a key the design does not have.
+QColor activeColorOrBlack(const QString& key);
 
 // No text is drawn below this ratio against the ground it sits on.
 inline constexpr double minimumTextContrast = 2.0;

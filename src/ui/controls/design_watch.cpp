@@ -3,7 +3,6 @@
 #include "brand/service_tavlen_design.h"
 #include "support/di/registry.h"
 #include "support/events/app_events.h"
-#include "ui/controls/design_grounds.h"
 
 DesignWatch::DesignWatch(std::function<void()> onChange) {
     _subscription = di.get<ToolsEventBus>()->subscribe<EventDesignUpdate>(
@@ -15,9 +14,4 @@ DesignWatch::DesignWatch(std::function<void()> onChange) {
 DesignWatch::~DesignWatch() {
     _subscription->unsubscribe();
     _design->removeDesignListener(_designListener);
-}
-
-QColor activeColorOrBlack(const QString& key) {
-    const std::optional<QRgb> rgb = activeDesignColor(key);
-    return rgb ? QColor::fromRgba(*rgb) : QColor(Qt::black);
 }

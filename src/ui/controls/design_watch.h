@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <functional>
 #include <memory>
 
@@ -22,6 +21,3 @@ private:
     std::shared_ptr<ServiceTavlenDesign> _design;
     int _designListener = -1;
 };
-
-// A colour of the active design by key; black for a key it does not have.
-QColor activeColorOrBlack(const QString& key);

@@ -5,7 +5,6 @@
 #include "brand/service_tavlen_design.h"
 #include "support/config.h"
 #include "support/di/registry.h"
-#include "ui/controls/design_watch.h"
 #include "ui/order/context_watcher.h"
 #include "ui/order/order_lines_model.h"
 #include "ui/order/order_summary_model.h"
