@@ -114,3 +114,14 @@ bool brokerListening() {
     probe.connectToHost(QStringLiteral("127.0.0.1"), 5672);
     return probe.waitForConnected(2000);
 }
+
+PropertyRecorder::PropertyRecorder(QObject* target, const char* property) : _target(target) {
+    const QMetaObject* meta = target->metaObject();
+    _property = meta->property(meta->indexOfProperty(property));
+    const int slot = metaObject()->indexOfSlot("record()");
+    QObject::connect(target, _property.notifySignal(), this, metaObject()->method(slot));
+}
+
+void PropertyRecorder::record() {
+    values << _property.read(_target).toReal();
+}

@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QHash>
 #include <QImage>
+#include <QMetaProperty>
+#include <QObject>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -86,3 +88,18 @@ qreal fontFileAdvance(const QByteArray& bytes, const QString& text, int pixelSiz
 
 // A broker listens on 127.0.0.1:5672 (scripts/broker start).
 bool brokerListening();
+
+// Every value a property takes, in order, as its change signal fires.
+class PropertyRecorder : public QObject {
+    Q_OBJECT
+public:
+    PropertyRecorder(QObject* target, const char* property);
+    QList<qreal> values;
+
+private slots:
+    void record();
+
+private:
+    QObject* _target;
+    QMetaProperty _property;
+};

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 #include "brand/service_display_scale.h"
@@ -355,6 +356,13 @@ TEST_F(OrderViews, WrappedNamesKeepTheDesignedLineHeight) {
 
 namespace {
 
+QJsonObject numberedLine(int i) {
+    return QJsonObject{{"primary", QJsonObject{{"name", QStringLiteral("Позиция %1").arg(i)},
+                                               {"quantity", 1},
+                                               {"price", 100},
+                                               {"cost", 100}}}};
+}
+
 // A context that adds a line glides the list to its end in about 100 ms, through frames in
 // between, once per context: no second scroll runs when nothing new came. Contexts in quick
 // succession jump.
@@ -363,12 +371,7 @@ TEST_F(OrderViews, NewLinesGlideIntoViewOncePerContext) {
     QJsonObject context = orderContext();
     QJsonObject order = context.value("order").toObject();
     QJsonArray items;
-    const auto line = [](int i) {
-        return QJsonObject{{"primary", QJsonObject{{"name", QStringLiteral("Позиция %1").arg(i)},
-                                                   {"quantity", 1},
-                                                   {"price", 100},
-                                                   {"cost", 100}}}};
-    };
+    const auto line = numberedLine;
     for (int i = 0; i < 40; ++i) items.append(line(i));
     order.insert("orderItems", items);
     context.insert("order", order);
@@ -425,6 +428,42 @@ TEST_F(OrderViews, NewLinesGlideIntoViewOncePerContext) {
                 << " origin " << list->property("originY").toReal();
         }
     }
+}
+
+// Thousands of new lines are not glided over (every row on the way would be built, which
+// froze a loaded machine for minutes): the list jumps to its last page and glides from there.
+TEST_F(OrderViews, AFarEndIsJumpedToItsLastPageBeforeTheGlide) {
+    design(QStringLiteral("basic"), QStringLiteral("light"));
+    QJsonObject context = orderContext();
+    QJsonObject order = context.value("order").toObject();
+    QJsonArray items;
+    for (int i = 0; i < 3; ++i) items.append(numberedLine(i));
+    order.insert("orderItems", items);
+    context.insert("order", order);
+    setContext(context);
+    ASSERT_TRUE(open());
+    QQuickItem* list = find("orderLines");
+    ASSERT_NE(list, nullptr);
+    QObject* glide = list->findChild<QObject*>(QStringLiteral("orderLinesGlide"));
+    ASSERT_NE(glide, nullptr);
+    QTest::qWait(300);
+
+    for (int i = 3; i < 5000; ++i) items.append(numberedLine(i));
+    order.insert("orderItems", items);
+    context.insert("order", order);
+    PropertyRecorder positions(list, "contentY");
+    setContext(context);
+    ASSERT_TRUE(waitUntil([&] { return glide->property("running").toBool(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return !glide->property("running").toBool(); }, 2000));
+    const qreal end = list->property("contentY").toReal();
+    EXPECT_TRUE(list->property("atYEnd").toBool());
+    // Once the list has found its end, it never goes back more than a page.
+    const qreal lastPage = end - list->height() - 1;
+    const auto found = std::find_if(positions.values.cbegin(), positions.values.cend(),
+                                    [&](qreal y) { return y >= lastPage; });
+    ASSERT_NE(found, positions.values.cend());
+    const qreal glideStart = *std::min_element(found, positions.values.cend());
+    EXPECT_GE(glideStart, lastPage) << "glided from " << glideStart << " to " << end;
 }
 
 }  // namespace

@@ -141,7 +141,9 @@ Item {
                 const to = contentY
                 if (rapid || Math.abs(to - from) < 0.5)
                     return
-                contentY = from
+                // A long way is jumped up to the last page: gliding over thousands of rows
+                // would build every row on the way and freeze a loaded machine for seconds.
+                contentY = to + Math.max(-height, Math.min(height, from - to))
                 glide.to = to
                 glide.restart()
             }
