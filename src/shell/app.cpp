@@ -36,6 +36,7 @@
 Q_IMPORT_QML_PLUGIN(GuestScreen_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(GuestScreen_OrderPlugin)
 Q_IMPORT_QML_PLUGIN(GuestScreen_GreetingPlugin)
+Q_IMPORT_QML_PLUGIN(GuestScreen_PromoPlugin)
 Q_IMPORT_QML_PLUGIN(GuestScreen_DialogsPlugin)
 Q_IMPORT_QML_PLUGIN(GuestScreen_HomePlugin)
 Q_IMPORT_QML_PLUGIN(GuestScreen_AppPlugin)

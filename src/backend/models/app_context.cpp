@@ -1,5 +1,7 @@
 #include "backend/models/app_context.h"
 
+#include "backend/models/promotion_name.h"
+
 namespace {
 
 const auto readModifier = [](const JsonReader& json) { return ModifierItem::fromJson(json); };
@@ -125,6 +127,10 @@ OrderedJson Client::toJson() const {
                                 {"phoneNumber", phoneNumber},
                                 {"cardNumber", cardNumber},
                                 {"imageUrl", imageUrl}});
+}
+
+QList<TextItem> Promotion::getNameTextItems(int maxLines) const {
+    return promotionNameTextItems(name, maxLines);
 }
 
 Promotion Promotion::fromJson(const JsonReader& json) {

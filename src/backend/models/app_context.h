@@ -8,6 +8,7 @@
 #include "backend/decimal.h"
 #include "backend/json/json_reader.h"
 #include "backend/json/json_serializable_model.h"
+#include "backend/models/text_item.h"
 
 enum class RoundingRule { none, down, up };
 QString roundingRuleText(RoundingRule rule);  // "RoundingRule.down"
@@ -61,6 +62,8 @@ struct Promotion : JsonSerializableModel {
     QStringList tags;
     QString imageUrl;
 
+    // The name's runs, at most `maxLines` lines of it (0 or less: all).
+    QList<TextItem> getNameTextItems(int maxLines) const;
     static Promotion fromJson(const JsonReader& json);
     OrderedJson toJson() const override;
 };
