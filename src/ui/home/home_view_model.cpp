@@ -91,7 +91,7 @@ void HomeViewModel::rebuild() {
 
 void HomeViewModel::reportGreetingImageFailed(const QString& address) {
     const auto store = di.get<ServiceAppContext>();
-    if (store->failedImageUrls().contains(address)) return;
+    if (store->isFailedImageUrl(address)) return;
     logE(QStringLiteral("Failed show ") + address);
     store->addFailedImageUrl(address);
     rebuild();

@@ -18,7 +18,7 @@ const std::optional<AppContext>& ContextWatcher::current() {
 }
 
 bool ContextWatcher::isFailedImage(const QString& url) {
-    return di.get<ServiceAppContext>()->failedImageUrls().contains(url);
+    return di.get<ServiceAppContext>()->isFailedImageUrl(url);
 }
 
 void ContextWatcher::addFailedImage(const QString& url) {

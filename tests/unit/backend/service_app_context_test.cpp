@@ -32,7 +32,7 @@ TEST_F(ServiceAppContextTest, EverySetPostsAndClearPostsNothing) {
     EXPECT_EQ(posted, 2);
 }
 
-TEST_F(ServiceAppContextTest, FailedPicturesAreFilteredOutForTheRestOfTheRun) {
+TEST_F(ServiceAppContextTest, FailedPicturesAreFilteredOut) {
     EXPECT_TRUE(store.getGreetingPromoImages().isEmpty());
     EXPECT_TRUE(store.getPromotions().isEmpty());
     store.setContext(AppContext::fromBytes(R"({"greetingPromoImages":["a","b","c","b"],
@@ -51,6 +51,56 @@ TEST_F(ServiceAppContextTest, FailedPicturesAreFilteredOutForTheRestOfTheRun) {
         R"({"order":{"loyalty":{"promotions":[{"name":"1","imageUrl":""},{"name":"4"}]}}})"));
     EXPECT_TRUE(store.getPromotions().isEmpty());
     EXPECT_EQ(store.failedImageUrls(), QStringList({"b", ""}));
+}
+
+// A failed picture comes back for another try after ten minutes; failing again keeps it out
+// for another ten. The views hear of its return.
+TEST_F(ServiceAppContextTest, FailedPicturesAreRetriedAfterTenMinutes) {
+    qint64 now = 1'000'000;
+    store.setClock([&] { return now; });
+    store.setContext(AppContext::fromBytes(R"({"greetingPromoImages":["a","b"]})"));
+    posted = 0;
+    EXPECT_TRUE(store.addFailedImageUrl("a"));
+    EXPECT_FALSE(store.addFailedImageUrl("a"));
+    now += 4 * 60 * 1000;
+    EXPECT_TRUE(store.addFailedImageUrl("b"));
+    EXPECT_TRUE(store.getGreetingPromoImages().isEmpty());
+
+    now += 6 * 60 * 1000 - 1;
+    store.retryFailedImages();
+    EXPECT_TRUE(store.getGreetingPromoImages().isEmpty());
+    EXPECT_EQ(posted, 0);
+
+    now += 1;
+    EXPECT_EQ(store.getGreetingPromoImages(), QStringList{"a"});
+    store.retryFailedImages();
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(store.failedImageUrls(), QStringList{"b"});
+
+    // Fails again on its return: out for ten more minutes, b comes back first.
+    EXPECT_TRUE(store.addFailedImageUrl("a"));
+    now += 4 * 60 * 1000;
+    EXPECT_EQ(store.getGreetingPromoImages(), QStringList{"b"});
+    now += 6 * 60 * 1000;
+    EXPECT_EQ(store.getGreetingPromoImages(), QStringList({"a", "b"}));
+}
+
+// The return is announced by the store's own timer, without anyone asking.
+TEST_F(ServiceAppContextTest, TheRetryTimerAnnouncesTheReturn) {
+    qint64 now = 0;
+    store.setClock([&] { return now; });
+    store.setContext(AppContext::fromBytes(R"({"greetingPromoImages":["a"]})"));
+    posted = 0;
+    store.addFailedImageUrl("a");
+    now += ServiceAppContext::failedImageRetryMs - 30;
+    store.addFailedImageUrl("z");  // re-arms the timer against the moved clock: ~30 ms left
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            now += 1;
+            return posted > 0;
+        },
+        2000));
+    EXPECT_EQ(store.getGreetingPromoImages(), QStringList{"a"});
 }
 
 }  // namespace
