@@ -121,22 +121,22 @@ TEST_F(QuietScreen, AClosedOrderDoesNotCountDownBehindTheSlide) {
     EXPECT_EQ(framesOver(1000), 0) << "the hidden counters kept drawing";
 }
 
-// The slides draw while they cross-fade, one frame per animation tick, and nothing
-// between the turns.
+// The slides draw while they turn, one frame per animation tick, and nothing between the
+// turns; the indicator follows the slide.
 TEST_F(QuietScreen, IdleSlidesRenderOnlyWhileTheyTurn) {
     ASSERT_TRUE(screen->publish(scene("01-idle")));
     QQuickItem* idle = screen->item("homeIdle");
     ASSERT_NE(idle, nullptr);
     ASSERT_EQ(idle->property("count").toInt(), 2);
     const int shown = idle->property("current").toInt();
-    ASSERT_TRUE(waitUntil([&] { return idle->property("current").toInt() != shown; }, 8000))
+    ASSERT_TRUE(waitUntil([&] { return idle->property("turning").toBool(); }, 8000))
         << "the slides did not turn";
-    // The cross-fade takes 500 ms, about 30 ticks of the animation timer: a frame each,
-    // and a second one while the page marks resize (their row lays out again).
+    // The turn takes 500 ms, about 30 ticks of the animation timer: a frame each.
     const int turning = framesOver(1000);
-    EXPECT_GE(turning, 10) << "the cross-fade was not drawn";
-    EXPECT_LE(turning, 70) << "the cross-fade rendered faster than the animations tick";
-    // The next turn comes 6 s after this one began.
+    EXPECT_GE(turning, 10) << "the turn was not drawn";
+    EXPECT_LE(turning, 70) << "the turn rendered faster than the animations tick";
+    EXPECT_NE(idle->property("current").toInt(), shown);
+    // The next turn comes 6 s after this one.
     EXPECT_EQ(framesOver(3500), 0) << "frames rendered between the turns";
 }
 

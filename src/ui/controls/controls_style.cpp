@@ -54,8 +54,6 @@ ControlsLook ControlsLook::of(DesignPreset preset, bool dark, const DesignConfig
                          : preset == DesignPreset::classic && !dark
                              ? color(QStringLiteral("superdark"))
                              : color(QStringLiteral("basic_3"));
-    look.pageDot = color(QStringLiteral("basic_2"));
-    look.currentPageDot = key("general", "general", "secondary");
     return look;
 }
 

@@ -30,7 +30,6 @@ struct ControlsLook {
     QColor fieldText, fieldLabel, fieldFocusedUnderline;
     QString fieldLabelStyleKey;
     QColor navigationBar;
-    QColor pageDot, currentPageDot;  // the page indicator under the slides
 
     // `color` answers a colour key of the active design.
     static ControlsLook of(DesignPreset preset, bool dark, const DesignConfig& design,
@@ -60,8 +59,6 @@ class ControlsStyle : public QObject {
     Q_PROPERTY(QColor fieldFocusedUnderline READ fieldFocusedUnderline NOTIFY changed)
     Q_PROPERTY(QString fieldLabelStyleKey READ fieldLabelStyleKey NOTIFY changed)
     Q_PROPERTY(QColor navigationBar READ navigationBar NOTIFY changed)
-    Q_PROPERTY(QColor pageDot READ pageDot NOTIFY changed)
-    Q_PROPERTY(QColor currentPageDot READ currentPageDot NOTIFY changed)
 
 public:
     explicit ControlsStyle(QObject* parent = nullptr);
@@ -88,8 +85,6 @@ public:
     QColor fieldFocusedUnderline() const { return _look.fieldFocusedUnderline; }
     QString fieldLabelStyleKey() const { return _look.fieldLabelStyleKey; }
     QColor navigationBar() const { return _look.navigationBar; }
-    QColor pageDot() const { return _look.pageDot; }
-    QColor currentPageDot() const { return _look.currentPageDot; }
 
 signals:
     void changed();

@@ -36,7 +36,7 @@ Item {
         anchors.fill: parent
         backgroundColor: home.backgroundColor
 
-        HomeIdle {
+        WidgetIdle {
             objectName: "homeIdle"
             anchors.fill: parent
             visible: vm.picture === "idle"

@@ -71,11 +71,11 @@ TEST(ErrorHooks, PicturesThatFailToLoadAreNoUnhandledErrors) {
     QStringList reported;
     setUnhandledErrorReporter([&](const QString& error, const QString&) { reported << error; });
     const QStringList pictures = {
-        "qrc:/GuestScreen/Home/HomeIdle.qml:58:13: QML Image: Cannot open: "
+        "qrc:/GuestScreen/Home/WidgetIdle.qml:58:13: QML Image: Cannot open: "
         "http://127.0.0.1:1/slide.png",
         "qrc:/GuestScreen/Greeting/WidgetProfileImage.qml:30:9: QML Image: Error transferring "
         "http://127.0.0.1:18080/images/x.png - server replied: Not Found",
-        "qrc:/GuestScreen/Home/HomeIdle.qml:58:13: QML Image: Error decoding: "
+        "qrc:/GuestScreen/Home/WidgetIdle.qml:58:13: QML Image: Error decoding: "
         "http://127.0.0.1:18080/a.png: Unsupported image format",
     };
     for (const QString& warning : pictures) qWarning("%s", qUtf8Printable(warning));

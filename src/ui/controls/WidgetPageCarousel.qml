@@ -1,0 +1,92 @@
+import GuestScreen.Controls
+import QtQuick
+
+// An endless row of pages, one on screen at a time, turning by itself with a short slide.
+// It turns only while it is shown, and the next turn comes a whole interval after the last
+// change of page. A single page stands still. When the pages are rebuilt (a new context)
+// it stays on the page number it was on.
+Item {
+    id: carousel
+
+    property alias model: view.model
+    property alias delegate: view.delegate
+    property int turnIntervalMs: 6000
+    property int turnDurationMs: 500
+
+    readonly property int count: view.count
+    // The page drawn, following the slide: it changes once a turn is past its middle.
+    readonly property int currentIndex: PageIndicatorStyle.indexAt(position, count, keptIndex)
+    readonly property real position: count > 0 ? (count - view.offset) % count : 0
+    // Between two pages.
+    readonly property bool turning: Math.abs(view.offset - Math.round(view.offset)) > 0.001
+    property int keptIndex: 0
+
+    function turn() {
+        view.incrementCurrentIndex();
+    }
+
+    clip: true
+
+    PathView {
+        id: view
+        objectName: "pageCarouselView"
+
+        anchors.fill: parent
+        interactive: count > 1
+        snapMode: PathView.SnapOneItem
+        highlightRangeMode: PathView.StrictlyEnforceRange
+        // The page on screen sits one page along a path that starts half a page to the left,
+        // so the page before it slides out to the left.
+        preferredHighlightBegin: count > 1 ? 1 / count : 0
+        preferredHighlightEnd: preferredHighlightBegin
+        highlightMoveDuration: carousel.turnDurationMs
+
+        path: Path {
+            startX: view.count > 1 ? -view.width / 2 : view.width / 2
+            startY: view.height / 2
+
+            PathLine {
+                x: (view.count > 1 ? -view.width / 2 : view.width / 2) + Math.max(1, view.count) * view.width
+                y: view.height / 2
+            }
+        }
+
+        onCurrentIndexChanged: {
+            if (!restore.pending)
+                carousel.keptIndex = currentIndex;
+            if (turnTimer.running)
+                turnTimer.restart();
+        }
+        onCountChanged: restore.later()
+        onModelChanged: restore.later()
+    }
+
+    // A rebuilt model starts the view at its first page; put back the page it was on.
+    QtObject {
+        id: restore
+
+        property bool pending: false
+
+        function later() {
+            pending = true;
+            Qt.callLater(apply);
+        }
+
+        function apply() {
+            if (view.count > 0) {
+                const index = carousel.keptIndex % view.count;
+                view.positionViewAtIndex(index, PathView.Beginning);
+                view.currentIndex = index;
+            }
+            pending = false;
+        }
+    }
+
+    Timer {
+        id: turnTimer
+        interval: carousel.turnIntervalMs
+        repeat: true
+        running: carousel.visible && carousel.count > 1
+        onTriggered: carousel.turn()
+    }
+}
