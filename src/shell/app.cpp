@@ -29,9 +29,11 @@
 #include "support/async/unhandled.h"
 #include "support/di/registry.h"
 #include "support/logging/log.h"
+#include "support/storage/tools_storage.h"
 #include "ui/controls/remote_images.h"
 #include "ui/dialogs/alert_presenter.h"
 #include "ui/order/tools_mapper.h"
+#include "ui/promo/service_dish_images.h"
 
 Q_IMPORT_QML_PLUGIN(GuestScreen_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(GuestScreen_OrderPlugin)
@@ -141,6 +143,10 @@ QCoro::Task<void> App::setupDI() {
     di.registerLazySingleton<LinkBootstrap>([] { return std::make_shared<LinkBootstrap>(); });
     di.registerLazySingleton<AlertPresenter>([] { return std::make_shared<AlertPresenter>(); });
     di.registerLazySingleton<ErrorAlertPresenter>([] { return di.get<AlertPresenter>(); });
+    di.registerLazySingleton<ServiceDishImages>([] {
+        return std::make_shared<ServiceDishImages>(
+            di.get<ToolsStorage>()->getStringNullable(ServiceDishImages::keyConcurrentFetches));
+    });
     const auto config = di.get<Config>();
     di.registerLazySingleton<AuthRestClient>(
         [url = config->authBaseUrl()] { return std::make_shared<AuthRestClient>(url); });

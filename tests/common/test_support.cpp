@@ -18,6 +18,7 @@
 #include "support/di/registry.h"
 #include "support/events/tools_event_bus.h"
 #include "support/logging/logger.h"
+#include "ui/promo/service_dish_images.h"
 
 QByteArray fixture(const char* name) {
     QFile file(QStringLiteral(GS_SOURCE_DIR "/tests/fixtures/") + QLatin1String(name));
@@ -57,6 +58,7 @@ void registerViewServices() {
     provide<ServiceAppContext>([] { return std::make_shared<ServiceAppContext>(); });
     provide<Config>([] { return std::make_shared<ConfigProduct>(); });
     provide<ServiceAssets>([] { return std::make_shared<ServiceAssets>(); });
+    provide<ServiceDishImages>([] { return std::make_shared<ServiceDishImages>(std::nullopt); });
     if (!di.isRegistered<ServiceTavlenDesign>()) setupBrandDI();
 }
 

@@ -61,18 +61,20 @@ Item {
         onModelChanged: restore.later()
     }
 
-    // A rebuilt model starts the view at its first page; put back the page it was on.
-    QtObject {
+    // A rebuilt model starts the view at its first page; put back the page it was on once
+    // the view has taken the new pages in.
+    Timer {
         id: restore
 
         property bool pending: false
 
         function later() {
             pending = true;
-            Qt.callLater(apply);
+            restart();
         }
 
-        function apply() {
+        interval: 0
+        onTriggered: {
             if (view.count > 0) {
                 const index = carousel.keptIndex % view.count;
                 view.positionViewAtIndex(index, PathView.Beginning);

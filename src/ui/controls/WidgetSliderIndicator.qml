@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import GuestScreen.Controls
 import QtQuick
 

@@ -2,6 +2,7 @@ import GuestScreen.Controls
 import GuestScreen.Greeting
 import GuestScreen.Home
 import GuestScreen.Order
+import GuestScreen.Promo
 import GuestScreen.Controls as Ui
 import QtQuick
 
@@ -73,8 +74,7 @@ Item {
                     }
                 }
 
-                // The promo bar's place: promotions and recommendations, bottom centre.
-                Item {
+                WidgetPromoBar {
                     objectName: "homePromoBar"
                     visible: vm.hasPromoBar
                     x: 0

@@ -58,7 +58,8 @@ Item {
             height: slides.height
             source: slide.modelData.source
             // Decoded at the size drawn: a huge picture costs no more than the screen.
-            sourceSize: Qt.size(slides.width, slides.height)
+            sourceSize.width: slides.width
+            sourceSize.height: slides.height
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
             smooth: true

@@ -1,0 +1,97 @@
+pragma ComponentBehavior: Bound
+
+import GuestScreen.Controls
+import GuestScreen.Promo
+import GuestScreen.Controls as Ui
+import QtQuick
+
+// The carousel at the bottom of the left column: the recommended dishes, four to a page,
+// then one promotion per page, turning every 6 s.
+Item {
+    id: bar
+    objectName: "widgetPromoBar"
+
+    readonly property int count: look.pages.count
+    readonly property int current: carousel.currentIndex
+    // The square a page draws in.
+    readonly property real side: Math.min(width, height, Ui.Scale.isWideScreen ? 500 * Ui.Scale.f : 344 * Ui.Scale.w)
+
+    PromoBarViewModel {
+        id: look
+    }
+
+    WidgetPageCarousel {
+        id: carousel
+        objectName: "promoBarPages"
+        anchors.fill: parent
+        model: look.pages
+
+        delegate: Item {
+            id: page
+
+            required property string kind
+            required property var dishes
+            required property string name
+            required property list<string> tags
+            required property string imageUrl
+
+            width: carousel.width
+            height: carousel.height
+
+            Item {
+                id: square
+                objectName: "promoBarSquare"
+                readonly property real margin: look.pageMargin * Ui.Scale.w
+                width: bar.side - 2 * margin
+                height: bar.side - 2 * look.pageMargin * Ui.Scale.h
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: look.pageMargin * Ui.Scale.h
+                clip: true
+
+                WidgetPromo {
+                    anchors.fill: parent
+                    visible: page.kind === "promotion"
+                    name: page.name
+                    tags: page.tags
+                    imageUrl: page.imageUrl
+                    onlyPromotion: look.onlyPromotion()
+                }
+
+                // Dishes keep clear of the page indicator.
+                Item {
+                    id: dishBox
+                    visible: page.kind === "dishes"
+                    width: parent.width
+                    height: Math.max(0, parent.height - (look.indicatorInset + 40) * Ui.Scale.h)
+
+                    Repeater {
+                        model: page.kind === "dishes" ? page.dishes : []
+
+                        delegate: WidgetRecommendation {
+                            required property var modelData
+                            required property int index
+                            readonly property rect cell: look.cells(page.dishes.length, dishBox.width, dishBox.height, 10 * Ui.Scale.w, 10 * Ui.Scale.h)[index]
+
+                            x: cell.x
+                            y: cell.y
+                            width: cell.width
+                            height: cell.height
+                            card: modelData
+                            single: page.dishes.length === 1
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    WidgetSliderIndicator {
+        objectName: "promoBarIndicator"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: look.indicatorInset * Ui.Scale.h
+        count: carousel.count
+        current: carousel.currentIndex
+    }
+}
