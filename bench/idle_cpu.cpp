@@ -1,9 +1,10 @@
 // The guest screen's CPU while nothing changes, measured from outside: the screen runs in a
 // child process started as the program starts (software renderer, full screen under Xvfb,
 // paired with the local stand's terminal 7 over the real broker), and its utime + stime
-// from /proc/<pid>/stat are read over 60 s (a) with an order on screen, (b) with the idle
-// slides turning (a 500 ms cross-fade every 6 s). Figures are % of one core; (a) above
-// 0.5 % fails the run.
+// from /proc/<pid>/stat are read over 60 s (a) with an order on screen and nothing moving,
+// (b) with the idle slides turning (a 500 ms slide every 6 s), (c) with an order whose promo
+// bar turns its pages every 6 s. Figures are % of one core; (a) above 0.5 % or (c) above
+// 3.5 % fails the run.
 //
 // The child adds to the program only what the bench must know, all of it waiting on
 // events: its queue once linked, a line per applied context and, asked on its standard
@@ -40,6 +41,7 @@ namespace {
 constexpr auto screenTag = "idle_cpu-screen";
 constexpr double orderGoalPercent = 0.5;
 constexpr double slidesGoalPercent = 3.5;
+constexpr double promoBarGoalPercent = 3.5;
 const int measureSeconds = benchSamples(60, 3);
 constexpr int linkLimitMs = 60000;
 const QString notLinked = QStringLiteral("failed the screen did not link within 60 s");
@@ -254,27 +256,37 @@ int main(int argc, char** argv) {
         wait(settleMs);
     };
     // Counters count for 2 s; the client's photo comes from the stand.
-    show(QStringLiteral("08-promotions"), 3000);
+    show(QStringLiteral("07-client"), 3000);
     const Measured order = measure(screen);
-    // The first slide fades in once it has loaded.
+    // The first slide shows once it has loaded.
     show(QStringLiteral("01-idle"), 1500);
     const Measured slides = measure(screen);
+    // Two dishes and two promotions: three pages turning.
+    show(QStringLiteral("08-promotions"), 3000);
+    const Measured promoBar = measure(screen);
     amqp_destroy_connection(broker);
 
     say(QStringLiteral("idle_cpu: %1 at %2 over %3 s each: an order on screen %4 % of one core "
-                       "(%5 frames), the idle slides turning %6 % (%7 frames)")
+                       "(%5 frames), the idle slides turning %6 % (%7 frames), an order with "
+                       "its promo bar turning %8 % (%9 frames)")
             .arg(parts.value(2), parts.value(3))
             .arg(measureSeconds)
             .arg(order.percent, 0, 'f', 2)
             .arg(order.frames)
             .arg(slides.percent, 0, 'f', 2)
-            .arg(slides.frames));
+            .arg(slides.frames)
+            .arg(promoBar.percent, 0, 'f', 2)
+            .arg(promoBar.frames));
     const bool orderQuiet = order.percent <= orderGoalPercent;
     if (!orderQuiet)
         say(QStringLiteral("idle_cpu: the order on screen took more than %1 % of one core")
                 .arg(orderGoalPercent));
+    const bool promoBarLight = promoBar.percent <= promoBarGoalPercent;
+    if (!promoBarLight)
+        say(QStringLiteral("idle_cpu: the turning promo bar took more than %1 % of one core")
+                .arg(promoBarGoalPercent));
     say(QStringLiteral("idle_cpu: percent %1 (goal <= %2)")
             .arg(slides.percent, 0, 'f', 2)
             .arg(slidesGoalPercent));
-    end(orderQuiet || qEnvironmentVariableIsSet("GS_BENCH_SHORT") ? 0 : 1);
+    end((orderQuiet && promoBarLight) || qEnvironmentVariableIsSet("GS_BENCH_SHORT") ? 0 : 1);
 }
