@@ -17,6 +17,7 @@
 #include "common/tiny_http_server.h"
 #include "guest_screen_harness.h"
 #include "link/service_app_context.h"
+#include "render/design_cases.h"
 #include "shell/app.h"
 #include "shell/config_product.h"
 #include "support/di/registry.h"
@@ -28,11 +29,6 @@
 #include "ui/promo/promo_card_style.h"
 
 namespace {
-
-struct DesignCase {
-    const char* preset;
-    const char* theme;
-};
 
 // Picture cards of three sizes on the first row; on the second: no picture, a missing one,
 // one of another scheme and one whose server never answers.
@@ -320,11 +316,6 @@ TEST_P(PromoCardRender, CardsWithoutAPictureShowTheStubAndOnlyFailuresAreRecorde
     EXPECT_EQ(shared - alone, QLatin1String(c.preset) == "basic" ? 40 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PromoCard, PromoCardRender,
-    ::testing::Values(DesignCase{"basic", "light"}, DesignCase{"basic", "dark"},
-                      DesignCase{"classic", "light"}, DesignCase{"classic", "dark"},
-                      DesignCase{"modern", "light"}, DesignCase{"modern", "dark"}),
-    [](const auto& info) { return std::string(info.param.preset) + "_" + info.param.theme; });
+INSTANTIATE_TEST_SUITE_P(PromoCard, PromoCardRender, allDesignCases(), designCaseName);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "brand/service_tavlen_design.h"
 #include "common/test_support.h"
 #include "guest_screen_harness.h"
+#include "render/design_cases.h"
 #include "shell/app.h"
 #include "shell/config_product.h"
 #include "support/di/registry.h"
@@ -23,15 +24,6 @@
 #include "ui/promo/promo_name_style.h"
 
 namespace {
-
-struct DesignCase {
-    const char* preset;
-    const char* theme;
-};
-
-std::ostream& operator<<(std::ostream& out, const DesignCase& c) {
-    return out << c.preset << '_' << c.theme;
-}
 
 // Three names on a grey ground, where every preset's text and highlight colours differ
 // from the ground and from each other.
@@ -184,11 +176,6 @@ TEST_P(PromoNameRender, MarkedWordsGetTheirStrokeAndCodesTheirOwnLine) {
     EXPECT_FALSE(longName->strokes().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PromoName, PromoNameRender,
-    ::testing::Values(DesignCase{"basic", "light"}, DesignCase{"basic", "dark"},
-                      DesignCase{"classic", "light"}, DesignCase{"classic", "dark"},
-                      DesignCase{"modern", "light"}, DesignCase{"modern", "dark"}),
-    [](const auto& info) { return std::string(info.param.preset) + "_" + info.param.theme; });
+INSTANTIATE_TEST_SUITE_P(PromoName, PromoNameRender, allDesignCases(), designCaseName);
 
 }  // namespace

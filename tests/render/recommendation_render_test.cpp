@@ -16,6 +16,7 @@
 #include "common/test_support.h"
 #include "common/tiny_http_server.h"
 #include "guest_screen_harness.h"
+#include "render/design_cases.h"
 #include "shell/app.h"
 #include "shell/config_product.h"
 #include "support/di/registry.h"
@@ -28,15 +29,6 @@
 #include "ui/promo/recommendation_card_model.h"
 
 namespace {
-
-struct DesignCase {
-    const char* preset;
-    const char* theme;
-};
-
-std::ostream& operator<<(std::ostream& out, const DesignCase& c) {
-    return out << c.preset << '_' << c.theme;
-}
 
 // One card alone and four in a grid, as the promo bar lays them out.
 const char* const page = R"(
@@ -320,11 +312,7 @@ TEST_P(RecommendationRenderDesigns, SingleAndGridCards) {
     EXPECT_EQ(card("grid0")->findChild<QQuickItem*>("recommendationDetail")->property("text"), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Recommendation, RecommendationRenderDesigns,
-    ::testing::Values(DesignCase{"basic", "light"}, DesignCase{"basic", "dark"},
-                      DesignCase{"classic", "light"}, DesignCase{"classic", "dark"},
-                      DesignCase{"modern", "light"}, DesignCase{"modern", "dark"}),
-    [](const auto& info) { return std::string(info.param.preset) + "_" + info.param.theme; });
+INSTANTIATE_TEST_SUITE_P(Recommendation, RecommendationRenderDesigns, allDesignCases(),
+                         designCaseName);
 
 }  // namespace

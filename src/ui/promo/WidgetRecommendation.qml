@@ -8,14 +8,15 @@ import QtQuick
 Item {
     id: root
 
-    property var card: ({})
+    // Every key the card draws is there from the start; the bar hands over full cards.
+    property var card: ({ name: "", detail: "", price: "", currency: "", imageUrl: "" })
     property bool single: false
     // Set by the page so that all its names draw at one size; 0 lets each fit alone.
     property real nameSizeCap: 0
     // The size this card's name needed to fit.
     readonly property real nameFittedSize: name.fontInfo.pixelSize
 
-    readonly property string imageUrl: card.imageUrl ?? ""
+    readonly property string imageUrl: card.imageUrl
 
     RecommendationCardModel {
         id: look
@@ -76,7 +77,7 @@ Item {
                 objectName: "recommendationName"
                 width: parent.width
                 height: Math.max(0, parent.height - look.nameGap - figures.height)
-                text: root.card.name ?? ""
+                text: root.card.name
                 textFormat: Text.PlainText
                 font: look.nameFont
                 fontSizeMode: Text.Fit
@@ -99,7 +100,7 @@ Item {
                     id: detail
                     objectName: "recommendationDetail"
                     width: Math.max(0, parent.width - price.width - look.detailGap)
-                    text: root.card.detail ?? ""
+                    text: root.card.detail
                     textFormat: Text.PlainText
                     font: look.figureFont
                     lineHeightMode: Text.FixedHeight
@@ -113,7 +114,7 @@ Item {
 
                     Text {
                         objectName: "recommendationPrice"
-                        text: root.card.price ?? ""
+                        text: root.card.price
                         textFormat: Text.PlainText
                         font: look.figureFont
                         lineHeightMode: Text.FixedHeight
@@ -122,7 +123,7 @@ Item {
                     }
                     Text {
                         objectName: "recommendationCurrency"
-                        text: root.card.currency ?? ""
+                        text: root.card.currency
                         textFormat: Text.PlainText
                         font: look.figureFont
                         lineHeightMode: Text.FixedHeight
