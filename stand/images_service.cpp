@@ -80,6 +80,16 @@ const QHash<QString, Picture>& pictures() {
                                     40);
               }
           }}},
+        {"slide-3",
+         {{1920, 1080},
+          [](QPainter& p, const QRectF& r) {
+              fillGradient(p, r, QColor(0x5A, 0x1E, 0x2E), QColor(0xF2, 0xB1, 0x4C));
+              p.setPen(Qt::NoPen);
+              for (int i = 0; i < 4; ++i) {
+                  p.setBrush(QColor(255, 244, 224, 70 + i * 35));
+                  p.drawEllipse(QPointF(1180 + i * 150, 540 + (i % 2) * 120), 110, 110);
+              }
+          }}},
         {"client",
          {{400, 400},
           [](QPainter& p, const QRectF& r) {
@@ -122,6 +132,28 @@ const QHash<QString, Picture>& pictures() {
               plate(p, r, QColor(0xEF, 0xE6, 0xDA), QColor(0x8A, 0x5A, 0x3C),
                     QColor(0xF3, 0xE3, 0xC3));
           }}},
+        {"dish-salad",
+         {{512, 512},
+          [](QPainter& p, const QRectF& r) {
+              plate(p, r, QColor(0xE4, 0xF0, 0xDC), QColor(0x6B, 0xA3, 0x3E),
+                    QColor(0xE0, 0x4B, 0x3A));
+          }}},
+        {"dish-cheesecake",
+         {{512, 512},
+          [](QPainter& p, const QRectF& r) {
+              plate(p, r, QColor(0xF4, 0xEE, 0xDF), QColor(0xF2, 0xD8, 0x9B),
+                    QColor(0xC2, 0x2A, 0x4A));
+          }}},
+        {"promo-coffee",
+         {{800, 450},
+          [](QPainter& p, const QRectF& r) {
+              fillGradient(p, r, QColor(0x6F, 0x4A, 0x32), QColor(0xD8, 0xB0, 0x84));
+              p.setPen(Qt::NoPen);
+              p.setBrush(QColor(0xFF, 0xF8, 0xEE));
+              p.drawRoundedRect(QRectF(540, 150, 150, 180), 20, 20);
+              p.setBrush(QColor(0x5A, 0x36, 0x22));
+              p.drawEllipse(QRectF(555, 160, 120, 40));
+          }}},
         {"dish-mors",
          {{512, 512},
           [](QPainter& p, const QRectF& r) {
@@ -131,6 +163,8 @@ const QHash<QString, Picture>& pictures() {
     };
     return all;
 }
+
+const QByteArray brokenPng = QByteArrayLiteral("\x89PNG\r\n\x1a\n but the rest is not a picture");
 
 }  // namespace
 
@@ -163,6 +197,8 @@ HttpReply ImagesService::handle(const StandRequest& request) {
     if (s.size() != 2 || !s[1].endsWith(QLatin1String(".png"))) return HttpReply::notFound();
     if (!request.is("GET")) return HttpReply::methodNotAllowed();
     const QString name = s[1].chopped(4);
+    // A picture that fails to decode, for showing how the screen drops it.
+    if (name.startsWith(QLatin1String("broken-"))) return {200, "image/png", brokenPng};
     auto drawn = _drawn.find(name);
     if (drawn == _drawn.end()) {
         const QByteArray bytes = png(name);

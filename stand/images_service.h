@@ -6,7 +6,8 @@
 #include "stand_service.h"
 
 // Pictures the scenario's contexts point at, drawn by the stand itself (no text, so no
-// fonts are needed): GET /images/{name}.png.
+// fonts are needed): GET /images/{name}.png. Any name starting "broken-" answers a PNG
+// that does not decode.
 class ImagesService : public StandService {
 public:
     HttpReply handle(const StandRequest& request) override;

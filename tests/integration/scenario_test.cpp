@@ -126,7 +126,8 @@ TEST_F(Scenario, EveryPictureTheScenesNameIsServedByTheStand) {
         QByteArray type;
         const QImage image = QImage::fromData(fetch(url, &type));
         EXPECT_EQ(type, "image/png") << url.toStdString();
-        EXPECT_FALSE(image.isNull()) << url.toStdString();
+        // The scenes also show how the screen drops a picture that does not decode.
+        EXPECT_EQ(image.isNull(), url.contains("/broken-")) << url.toStdString();
     }
 }
 
