@@ -35,7 +35,7 @@ RecommendationCardModel::RecommendationCardModel(QObject* parent)
       _watch(std::make_unique<DesignWatch>([this] { refresh(); })) {
     _loaded = di.get<ToolsEventBus>()->subscribe<EventDishImageLoaded>(
         [this](const EventDishImageLoaded& event) {
-            if (event.url == _imageUrl) refreshGround();
+            if (event.url == _imageUrl) refresh();
         });
     connect(_scale.get(), &ServiceDisplayScale::changed, this, &RecommendationCardModel::refresh);
     connect(this, &RecommendationCardModel::inputChanged, this, &RecommendationCardModel::refresh);
@@ -71,14 +71,6 @@ void RecommendationCardModel::setNameSizeCap(qreal cap) {
     emit inputChanged();
 }
 
-void RecommendationCardModel::refreshGround() {
-    const std::optional<QColor> dish = _images->getColor(_imageUrl);
-    const QColor ground = dish ? *dish : activeColorOrBlack(_look.groundKey);
-    if (ground == _ground) return;
-    _ground = ground;
-    emit changed();
-}
-
 void RecommendationCardModel::refresh() {
     const DesignConfig& design = currentDesignConfig();
     const DesignPreset preset = designPresetFromName(activePresetName());
@@ -101,9 +93,11 @@ void RecommendationCardModel::refresh() {
     if (_look.condensedFigures) condense(_figureFont);
     _figureLineHeight = _look.lineHeight * _figureFont.pixelSize();
 
-    // On the plain ground a text the preset draws too faint there takes a neutral that reads;
-    // a dish's own colour is the brand's choice.
-    const bool plainGround = !design.backgroundDish;
+    // On a design ground a text the preset draws too faint there takes a neutral that reads;
+    // a dish's own colour is the brand's choice. Dish mode draws the design ground too until
+    // the picture gives its colour, and always when the mode names no colour.
+    const std::optional<QColor> dish = _images->getColor(_imageUrl);
+    const bool plainGround = !dish;
     const auto text = [&](const QString& key, TextTone tone = TextTone::regular) {
         return activeColorOrBlack(plainGround ? readableKey(key, _look.groundKey, preset, tone)
                                               : key);
@@ -113,7 +107,6 @@ void RecommendationCardModel::refresh() {
     _priceColor =
         _look.priceColor ? QColor::fromRgba(*_look.priceColor) : text(_look.priceColorKey);
     _signColor = text(_look.signColorKey, TextTone::faint);
-    const std::optional<QColor> dish = _images->getColor(_imageUrl);
     _ground = dish ? *dish : activeColorOrBlack(_look.groundKey);
     emit changed();
     if (!qFuzzyCompare(aspectRatio, _look.aspectRatio)) emit aspectRatioChanged();

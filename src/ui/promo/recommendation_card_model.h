@@ -89,7 +89,6 @@ signals:
 private:
     qreal scale() const { return _cardWidth / 176.0; }
     void refresh();
-    void refreshGround();
 
     QString _imageUrl;
     bool _single = false;
