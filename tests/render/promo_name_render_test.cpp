@@ -13,6 +13,7 @@
 #include "common/test_support.h"
 #include "guest_screen_harness.h"
 #include "render/design_cases.h"
+#include "render/pixel_probes.h"
 #include "shell/app.h"
 #include "shell/config_product.h"
 #include "support/di/registry.h"
@@ -44,20 +45,16 @@ Window {
                       name: "!code!GIFT10!code! for all" }
     WidgetPromoName { objectName: "long"; x: 540; y: 400; width: 440; height: 200
                       name: "Две пиццы по цене одной каждую пятницу и субботу @GENERAL@до конца месяца@GENERAL@" }
+    WidgetPromoName { objectName: "ownColour"; x: 40; y: 640; width: 440; height: 100
+                      name: "Coffee @SECONDARY@20%@SECONDARY@" }
 })";
 
 bool near(QRgb a, QRgb b, int tolerance = 24) {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
-           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+    return nearColour(a, b, tolerance);
 }
 
 int countNear(const QImage& shot, const QRect& area, QRgb colour) {
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (near(shot.pixel(x, y), colour)) ++count;
-    return count;
+    return countNear(shot, area, colour, 24);
 }
 
 class PromoNameRender : public ::testing::TestWithParam<DesignCase> {
@@ -174,6 +171,17 @@ TEST_P(PromoNameRender, MarkedWordsGetTheirStrokeAndCodesTheirOwnLine) {
     EXPECT_LE(longName->lineCount(), 3);
     EXPECT_LE(longName->contentHeight(), longName->height());
     EXPECT_FALSE(longName->strokes().isEmpty());
+
+    // Words marked in the name's own colour stay readable on their stroke.
+    PromoNameItem* ownColour = name("ownColour");
+    ASSERT_TRUE(ownColour);
+    ASSERT_EQ(ownColour->strokes().size(), 1);
+    const auto& mark = ownColour->strokes()[0];
+    const QRect behind = ownColour->mapRectToScene(mark.rect).toAlignedRect();
+    const int letters =
+        behind.width() * behind.height() - countNear(shot, behind, mark.color.rgb());
+    EXPECT_GT(letters, behind.width() * behind.height() / 10)
+        << "the marked words vanish into their stroke";
 }
 
 INSTANTIATE_TEST_SUITE_P(PromoName, PromoNameRender, allDesignCases(), designCaseName);

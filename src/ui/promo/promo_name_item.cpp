@@ -122,7 +122,10 @@ void PromoNameItem::layOut() {
         ToolsRichText::buildSpans(promotionNameTextItems(_name, _maxLines), style.colorKey, false);
     for (const RichTextRun& span : spans) {
         const std::optional<QString> highlightKey = highlightColorKey(span.type, _preset);
-        runs << PromoNameRun{span.text, color(span.colorKey),
+        // A stroke in the text's own colour would hide its words: they take one that reads.
+        const QString textKey =
+            highlightKey ? readableKey(span.colorKey, *highlightKey, _preset) : span.colorKey;
+        runs << PromoNameRun{span.text, color(textKey),
                              highlightKey ? color(*highlightKey) : QColor()};
     }
 
