@@ -144,7 +144,8 @@ TEST_F(GuestScreens, PicturesInEveryPresetThemeAndSize) {
 }
 
 // The anonymous guest's QR code, read back from the screen, carries the context's data and
-// follows it when the next context brings other data.
+// follows it when the next context brings other data; the invitation's text fits the card
+// whole, however long, shrinking when it must.
 TEST_F(GuestScreens, AnonymousQrCodeReadsBackAndFollowsTheContext) {
     startLinked();
     QJsonObject context = RenderContexts::scene(*stand, "06-line-coffee");
@@ -152,18 +153,32 @@ TEST_F(GuestScreens, AnonymousQrCodeReadsBackAndFollowsTheContext) {
         QString preset, theme;
         QSize size;
         QString data;
+        QString loyaltyText;  // empty: the scene's own
     };
+    const QString longText =
+        "Копите баллы: 1 балл за каждые 10 рублей заказа, а в день "
+        "рождения 500 баллов в подарок и десерт от шефа";
     const std::vector<Case> cases = {
-        {"basic", "light", wideSize,
-         "https://example.invalid/loyalty/join?terminal=pos-terminal-7"},
-        {"modern", "dark", wideSize, "https://example.invalid/loyalty/join?guest=2&visit=Второй"},
-        {"classic", "dark", squareSize, "LOYALTY-7-0042"},
-        {"classic", "light", fullHdSize, "https://example.invalid/loyalty/join?guest=3"},
+        {"basic",
+         "light",
+         wideSize,
+         "https://example.invalid/loyalty/join?terminal=pos-terminal-7",
+         {}},
+        {"modern",
+         "dark",
+         wideSize,
+         "https://example.invalid/loyalty/join?guest=2&visit=Второй",
+         {}},
+        {"classic", "dark", squareSize, "LOYALTY-7-0042", {}},
+        {"classic", "light", fullHdSize, "https://example.invalid/loyalty/join?guest=3", {}},
+        {"modern", "light", wideSize, "LOYALTY-7-0043", longText},
+        {"basic", "dark", squareSize, "LOYALTY-7-0044", longText},
     };
     for (const Case& c : cases) {
         QJsonObject order = context.value("order").toObject();
         QJsonObject loyalty = order.value("loyalty").toObject();
         loyalty.insert("anonymousQrData", c.data);
+        if (!c.loyaltyText.isEmpty()) loyalty.insert("anonymousLoyaltyText", c.loyaltyText);
         order.insert("loyalty", loyalty);
         context.insert("order", order);
         const QString name = QStringLiteral("qr_%1_%2_%3").arg(c.preset, c.theme, sizeName(c.size));
@@ -182,6 +197,12 @@ TEST_F(GuestScreens, AnonymousQrCodeReadsBackAndFollowsTheContext) {
             shot.copy(QRect(qRound(box.left() * ratio), qRound(box.top() * ratio),
                             qRound(box.width() * ratio), qRound(box.height() * ratio)));
         EXPECT_EQ(decodeQr(crop), QStringList{c.data}) << name.toStdString();
+
+        const QQuickItem* text = screen->item("anonymLoyaltyText");
+        ASSERT_TRUE(text && screen->isShown(text)) << name.toStdString();
+        EXPECT_FALSE(text->property("truncated").toBool()) << name.toStdString();
+        const QRectF card = screen->windowRect(screen->item("widgetAnonym"));
+        EXPECT_TRUE(card.contains(screen->windowRect(text))) << name.toStdString();
     }
 }
 

@@ -61,87 +61,48 @@ Rectangle {
                     textFormat: Text.PlainText
                 }
 
-                // The loyalty text in runs: its numbers stand out in the brand colour. A narrow
-                // card scales the runs down until the longest word fits.
-                Item {
-                    id: spansBox
+                // The loyalty text, its numbers in the brand colour, at its designed size
+                // when it fits the card, else shrunk until it does (Qt fits it against the
+                // real layout).
+                Text {
+                    id: loyaltyText
+                    objectName: "anonymLoyaltyText"
 
                     readonly property real room: card.innerHeight - (greetingText.visible ? greetingText.height + 20 * Ui.Scale.h : 0)
-                    // Scale of the runs: the longest word fits the width, and the lines, as
-                    // many as the runs wrap into at that scale, fit the height.
-                    readonly property real fit: {
-                        if (width <= 0)
-                            return 1;
-                        let longest = 0, total = 0;
-                        for (const span of greeting.loyaltySpans) {
-                            total += spanMetrics.advanceWidth(span.text);
-                            for (const word of String(span.text).split(/\s+/))
-                                longest = Math.max(longest, spanMetrics.advanceWidth(word));
-                        }
-                        const lineHeight = Design.lineHeights[greeting.spanStyleKey] || spanMetrics.height;
-                        let scale = Math.min(1, width / Math.max(longest, 1));
-                        while (scale > 0.5 && Math.ceil(total * scale / width) * lineHeight * scale > room)
-                            scale -= 0.05;
-                        return Math.max(0.5, scale);
-                    }
+                    readonly property font designed: Design.fonts[greeting.spanStyleKey]
 
                     width: parent.width
-                    height: Math.min(spans.height * fit, room)
-                    clip: true
-                    visible: runs.count > 0
+                    height: Math.max(0, Math.min(natural.contentHeight, room))
+                    visible: text !== ""
+                    text: greeting.loyaltyMarkup
+                    textFormat: Text.StyledText
+                    color: Design.colors[greeting.messageColorKey] || Design.colors.basic_3
+                    font: designed
+                    fontSizeMode: Text.Fit
+                    minimumPixelSize: Math.max(8, Math.round(designed.pixelSize / 3))
+                    lineHeightMode: Text.ProportionalHeight
+                    lineHeight: natural.lineHeight
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
 
-                    FontMetrics {
-                        id: spanMetrics
-                        font: Design.fonts[greeting.spanStyleKey]
+                    // The same text unfitted: the height it asks for at its designed size.
+                    Text {
+                        id: natural
+                        visible: false
+                        width: loyaltyText.width
+                        text: loyaltyText.text
+                        textFormat: Text.StyledText
+                        font: loyaltyText.designed
+                        lineHeightMode: Text.ProportionalHeight
+                        lineHeight: (Design.lineHeights[greeting.spanStyleKey] || designedMetrics.height) / Math.max(1, designedMetrics.height)
+                        wrapMode: Text.Wrap
                     }
 
-                    Flow {
-                        id: spans
-
-                        readonly property real runsWidth: {
-                            let sum = 0;
-                            for (let i = 0; i < runs.count; ++i) {
-                                const run = runs.itemAt(i);
-                                if (run)
-                                    sum += run.naturalWidth;
-                            }
-                            return sum;
-                        }
-                        readonly property real room: spansBox.width / spansBox.fit
-
-                        width: Math.min(runsWidth, room)
-                        x: (spansBox.width - width * spansBox.fit) / 2
-                        scale: spansBox.fit
-                        transformOrigin: Item.TopLeft
-
-                        Repeater {
-                            id: runs
-                            model: greeting.loyaltySpans
-
-                            delegate: Text {
-                                id: run
-
-                                required property var modelData
-                                // Measured apart from the wrapping, whose width it sets.
-                                readonly property real naturalWidth: Math.ceil(runMetrics.advanceWidth) + 1
-
-                                width: Math.min(naturalWidth, spans.room)
-                                text: modelData.text
-                                font: Design.fonts[greeting.spanStyleKey]
-                                lineHeightMode: Text.FixedHeight
-                                lineHeight: Design.lineHeights[greeting.spanStyleKey]
-                                color: Design.colors[modelData.colorKey] || Design.colors.basic_3
-                                wrapMode: Text.Wrap
-                                horizontalAlignment: Text.AlignHCenter
-                                textFormat: Text.PlainText
-
-                                TextMetrics {
-                                    id: runMetrics
-                                    font: run.font
-                                    text: run.modelData.text
-                                }
-                            }
-                        }
+                    FontMetrics {
+                        id: designedMetrics
+                        font: loyaltyText.designed
                     }
                 }
             }

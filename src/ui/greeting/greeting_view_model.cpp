@@ -27,6 +27,7 @@ void GreetingViewModel::setDark(bool dark) {
     if (dark == _dark) return;
     _dark = dark;
     emit presentationChanged();
+    emit changed();
 }
 
 void GreetingViewModel::setUpperCase(bool upperCase) {
@@ -138,4 +139,20 @@ QVariantList GreetingViewModel::loyaltySpans() const {
         });
     }
     return result;
+}
+
+QString GreetingViewModel::loyaltyMarkup() const {
+    QString markup;
+    for (const QVariant& each : loyaltySpans()) {
+        const QVariantMap span = each.toMap();
+        markup += QStringLiteral("<font color=\"") +
+                  activeColorOrBlack(span.value(QStringLiteral("colorKey")).toString()).name() +
+                  QStringLiteral("\">") +
+                  span.value(QStringLiteral("text"))
+                      .toString()
+                      .toHtmlEscaped()
+                      .replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
+                  QStringLiteral("</font>");
+    }
+    return markup;
 }

@@ -49,6 +49,9 @@ class GreetingViewModel : public QObject {
     // Runs of the loyalty text: [{text, colorKey}], digits in "general", all in style "name".
     Q_PROPERTY(QVariantList loyaltySpans READ loyaltySpans NOTIFY changed)
     Q_PROPERTY(QString spanStyleKey READ spanStyleKey CONSTANT)
+    // The same runs as one styled text in the active design's colours, for a text item that
+    // fits its size to the card.
+    Q_PROPERTY(QString loyaltyMarkup READ loyaltyMarkup NOTIFY changed)
     Q_PROPERTY(bool showQr READ showQr NOTIFY changed)
     Q_PROPERTY(QString qrData READ qrData NOTIFY changed)
     Q_PROPERTY(QString qrType READ qrType CONSTANT)
@@ -85,6 +88,7 @@ public:
     QString anonymousGreeting() const;
     QString anonymousLoyaltyText() const;
     QVariantList loyaltySpans() const;
+    QString loyaltyMarkup() const;
     QString spanStyleKey() const { return QStringLiteral("name"); }
     bool showQr() const { return !_order.loyalty.anonymousQrData.isEmpty(); }
     QString qrData() const { return _order.loyalty.anonymousQrData; }
