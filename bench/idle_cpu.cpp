@@ -261,7 +261,7 @@ int main(int argc, char** argv) {
     // The first slide shows once it has loaded.
     show(QStringLiteral("01-idle"), 1500);
     const Measured slides = measure(screen);
-    // Two dishes and two promotions: three pages turning.
+    // Five dishes and five promotions, one with a broken picture: six pages turning.
     show(QStringLiteral("08-promotions"), 3000);
     const Measured promoBar = measure(screen);
     amqp_destroy_connection(broker);

@@ -6,6 +6,7 @@
 
 #include "common/tiny_http_server.h"
 #include "guest_screens_fixture.h"
+#include "render/pixel_probes.h"
 
 namespace {
 
@@ -27,8 +28,7 @@ QByteArray quarteredPicture() {
 }
 
 bool near(QRgb a, QRgb b) {
-    return std::abs(qRed(a) - qRed(b)) < 40 && std::abs(qGreen(a) - qGreen(b)) < 40 &&
-           std::abs(qBlue(a) - qBlue(b)) < 40;
+    return nearColour(a, b, 39);
 }
 
 QJsonObject withPhoto(const StandProcess& stand, const QString& url) {

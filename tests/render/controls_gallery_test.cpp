@@ -14,6 +14,7 @@
 #include "brand/service_display_scale.h"
 #include "brand/service_tavlen_design.h"
 #include "common/test_support.h"
+#include "render/pixel_probes.h"
 #include "shell/app.h"
 #include "shell/config_product.h"
 #include "support/di/registry.h"
@@ -68,9 +69,7 @@ const GalleryCase kCases[] = {
 };
 
 bool near(QRgb a, QRgb b, int tolerance = 3) {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
-           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+    return nearColour(a, b, tolerance);
 }
 
 std::string hex(QRgb rgb) {
@@ -156,11 +155,7 @@ protected:
     }
 
     static int countNear(const QImage& shot, const QRect& rect, QRgb colour, int tolerance = 40) {
-        int count = 0;
-        for (int y = rect.top(); y <= rect.bottom(); ++y)
-            for (int x = rect.left(); x <= rect.right(); ++x)
-                if (near(shot.pixel(x, y), colour, tolerance)) ++count;
-        return count;
+        return ::countNear(shot, rect, colour, tolerance);
     }
 
     static inline QTemporaryDir* home = nullptr;

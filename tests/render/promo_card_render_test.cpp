@@ -18,6 +18,7 @@
 #include "guest_screen_harness.h"
 #include "link/service_app_context.h"
 #include "render/design_cases.h"
+#include "render/pixel_probes.h"
 #include "shell/app.h"
 #include "shell/config_product.h"
 #include "support/di/registry.h"
@@ -88,17 +89,7 @@ char leadingChannel(QRgb pixel) {
 }
 
 bool near(QRgb a, QRgb b, int tolerance = 12) {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
-           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
-int countNear(const QImage& shot, const QRect& area, QRgb colour, int tolerance) {
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (near(shot.pixel(x, y), colour, tolerance)) ++count;
-    return count;
+    return nearColour(a, b, tolerance);
 }
 
 void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& found) {

@@ -127,7 +127,9 @@ TEST_F(QuietScreen, IdleSlidesRenderOnlyWhileTheyTurn) {
     ASSERT_TRUE(screen->publish(scene("01-idle")));
     QQuickItem* idle = screen->item("homeIdle");
     ASSERT_NE(idle, nullptr);
-    ASSERT_EQ(idle->property("count").toInt(), 2);
+    // Three slides: the broken one leaves the show.
+    ASSERT_TRUE(waitUntil([&] { return idle->property("count").toInt() == 3; }, 5000))
+        << idle->property("count").toInt();
     const int shown = idle->property("current").toInt();
     ASSERT_TRUE(waitUntil([&] { return idle->property("turning").toBool(); }, 8000))
         << "the slides did not turn";

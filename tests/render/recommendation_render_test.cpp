@@ -17,6 +17,7 @@
 #include "common/tiny_http_server.h"
 #include "guest_screen_harness.h"
 #include "render/design_cases.h"
+#include "render/pixel_probes.h"
 #include "shell/app.h"
 #include "shell/config_product.h"
 #include "support/di/registry.h"
@@ -85,9 +86,7 @@ Recommendation dish(const QString& name, const char* price, const char* weight, 
 }
 
 bool near(QRgb a, QRgb b, int tolerance = 12) {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
-           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+    return nearColour(a, b, tolerance);
 }
 
 class RecommendationRender : public ::testing::Test {

@@ -13,6 +13,8 @@ Item {
 
     readonly property int count: look.pages.count
     readonly property int current: carousel.currentIndex
+    // Between two pages.
+    readonly property bool turning: carousel.turning
     // The square a page draws in.
     readonly property real side: Math.min(width, height, Ui.Scale.isWideScreen ? 500 * Ui.Scale.f : 344 * Ui.Scale.w)
 
