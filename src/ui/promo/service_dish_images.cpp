@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
@@ -119,6 +120,33 @@ QCoro::Task<QByteArray> ServiceDishImages::download(QUrl url, QNetworkAccessMana
     co_return reply->readAll();
 }
 
+QCoro::Task<QByteArray> ServiceDishImages::sharedDownload(QUrl url,
+                                                        QNetworkAccessManager* network) {
+    const QString key = url.toString();
+    if (const auto pending = _downloads.constFind(key); pending != _downloads.constEnd()) {
+        const QFuture<QByteArray> first = *pending;
+        co_return co_await first;
+    }
+    QPromise<QByteArray> promise;
+    promise.start();
+    _downloads.insert(key, promise.future());
+    QByteArray bytes;
+    std::exception_ptr failure;
+    try {
+        bytes = co_await download(url, network);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _downloads.remove(key);
+    if (failure)
+        promise.setException(failure);
+    else
+        promise.addResult(bytes);
+    promise.finish();
+    if (failure) std::rethrow_exception(failure);
+    co_return bytes;
+}
+
 QCoro::Task<QImage> ServiceDishImages::load(QString address, QNetworkAccessManager* network,
                                             QSize boxPixels, DishFit fit) {
     checkDesign();
@@ -139,7 +167,7 @@ QCoro::Task<QImage> ServiceDishImages::load(QString address, QNetworkAccessManag
                 cached = true;
             }
         }
-        if (!cached) bytes = co_await download(url, network);
+        if (!cached) bytes = co_await sharedDownload(url, network);
 
         const bool wantsCorners = takesCornerColour(_mode) && !_colors.contains(address);
         // Made before awaiting: g++ 12 destroys a capturing lambda twice when it is a

@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <QColor>
+#include <QFuture>
 #include <QHash>
 #include <QImage>
 #include <QSize>
@@ -76,11 +77,15 @@ private:
     void checkDesign();
     static bool takesCornerColour(const std::optional<QString>& mode);
     QCoro::Task<QByteArray> download(QUrl url, QNetworkAccessManager* network);
+    // One download per address at a time: a card that asks again (its size settled, the page
+    // was rebuilt) waits for the one under way.
+    QCoro::Task<QByteArray> sharedDownload(QUrl url, QNetworkAccessManager* network);
     void keepColour(const QString& address, const DishCorners& corners);
 
     DesignMode _designMode;
     std::optional<QString> _mode;
     QHash<QString, QColor> _colors;
+    QHash<QString, QFuture<QByteArray>> _downloads;
     int _fetchesInProgress = 0;
     int _concurrentFetchLimit = 10;
 };

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "common/test_support.h"
+#include "common/tiny_http_server.h"
 #include "support/di/registry.h"
 #include "support/events/app_events.h"
 #include "ui/controls/remote_images.h"
@@ -203,6 +204,28 @@ TEST_F(DishImagesLoading, EveryLoadIsLoggedAndFailuresPassOn) {
     EXPECT_EQ(service->fetchesInProgress(), 0);
     EXPECT_TRUE(loaded.isEmpty());
     EXPECT_FALSE(service->getColor("http://cdn.test/page.png"));
+}
+
+// Two cards asking for one picture at once cause one download; both get the picture, or
+// both the failure.
+TEST_F(DishImagesLoading, LoadsOfOneAddressAtOnceShareOneDownload) {
+    const QByteArray picture = cornerPicture(8, 8);
+    for (const bool answers : {true, false}) {
+        TinyHttpServer server(answers ? TinyHttpServer::ok(picture, 200, "OK", "image/png")
+                                      : TinyHttpServer::ok("gone", 404, "Not Found"));
+        const QString url = server.url(answers ? "/shared.png" : "/missing.png");
+        auto firstLoad = service->load(url, network.get(), QSize(8, 8), DishFit::cover);
+        auto secondLoad = service->load(url, network.get(), QSize(16, 16), DishFit::cover);
+        if (answers) {
+            EXPECT_FALSE(syncWait(std::move(firstLoad)).isNull());
+            EXPECT_FALSE(syncWait(std::move(secondLoad)).isNull());
+        } else {
+            EXPECT_THROW(syncWait(std::move(firstLoad)), DishImageError);
+            EXPECT_THROW(syncWait(std::move(secondLoad)), DishImageError);
+        }
+        EXPECT_EQ(server.received.count("GET "), 1) << server.received.toStdString();
+        EXPECT_EQ(service->fetchesInProgress(), 0);
+    }
 }
 
 }  // namespace
