@@ -124,6 +124,7 @@ RemoteImagesFactory::~RemoteImagesFactory() = default;
 QNetworkAccessManager* RemoteImagesFactory::create(QObject* parent) {
     auto* manager = new RemoteImagesManager(parent);
     manager->setCache(new LockedCache(_shared));
+    manager->setTransferTimeout(transferTimeoutMs);
     return manager;
 }
 

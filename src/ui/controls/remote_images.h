@@ -27,6 +27,9 @@ public:
     QString cacheDirectory() const { return _cacheDirectory; }
 
     static constexpr qint64 maximumCacheSize = 256 * 1024 * 1024;
+    // A picture whose server goes quiet for this long fails (and is retried later) instead
+    // of holding one of the few connections to its host for good.
+    static constexpr int transferTimeoutMs = 15000;
 
     struct Shared;
 
