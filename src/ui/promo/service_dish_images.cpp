@@ -121,7 +121,7 @@ QCoro::Task<QByteArray> ServiceDishImages::download(QUrl url, QNetworkAccessMana
 }
 
 QCoro::Task<QByteArray> ServiceDishImages::sharedDownload(QUrl url,
-                                                        QNetworkAccessManager* network) {
+                                                          QNetworkAccessManager* network) {
     const QString key = url.toString();
     if (const auto pending = _downloads.constFind(key); pending != _downloads.constEnd()) {
         const QFuture<QByteArray> first = *pending;
