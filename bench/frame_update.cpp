@@ -1,8 +1,9 @@
 // Time from a live context reaching the listener to the next frame presented, with the
-// real root window at full screen showing a 100-line order, over the real broker and the
-// local stand: 200 updates that each add one line. Figures are ratios to one 60 Hz frame
-// (16.7 ms). Qt's software renderer is the figure; OpenGL (Mesa llvmpipe under Xvfb) is
-// measured beside it in a second process. Also the process's PSS with the order on screen.
+// real root window at full screen showing a 100-line order beside its turning promo bar, over
+// the real broker and the local stand: 200 updates that each add one line. Figures are
+// ratios to one 60 Hz frame (16.7 ms). Qt's software renderer is the figure; OpenGL (Mesa
+// llvmpipe under Xvfb) is measured beside it in a second process. Also the process's PSS
+// with the order on screen.
 //
 // The clock starts at the listener's "Received" line (the first thing onMessage does) and
 // stops at the first frameSwapped of a frame whose synchronisation began after it. A frame
@@ -101,7 +102,26 @@ QJsonObject orderLine(int i) {
         {"modifiers", QJsonArray()}};
 }
 
-QByteArray contextMessage(const QString& screenTerminal, int lines) {
+// Four dishes and two promotions with the stand's pictures: the promo bar turns its three
+// pages beside the order.
+QJsonObject loyalty(const QString& standPort) {
+    const QString images = QStringLiteral("http://127.0.0.1:%1/images/").arg(standPort);
+    QJsonArray dishes;
+    for (const char* name : {"dish-tiramisu", "dish-mors", "dish-salad", "dish-cheesecake"})
+        dishes.append(QJsonObject{{"name", QString::fromLatin1(name).mid(5)},
+                                  {"imageUrl", images + QLatin1String(name) + ".png"},
+                                  {"price", "290.00"},
+                                  {"weight", "150"},
+                                  {"weightType", "г"}});
+    const QJsonArray promotions{
+        QJsonObject{{"name", "!code!ЛЕТО25!code! Скидка 10%/nна весь заказ"},
+                    {"imageUrl", images + "promo-summer.png"}},
+        QJsonObject{{"name", "Второй лимонад @GENERAL@за полцены@GENERAL@"},
+                    {"imageUrl", images + "promo-lemonade.png"}}};
+    return QJsonObject{{"recommendations", dishes}, {"promotions", promotions}};
+}
+
+QByteArray contextMessage(const QString& screenTerminal, const QString& standPort, int lines) {
     QJsonArray items;
     for (int i = 0; i < lines; ++i) items.append(orderLine(i));
     const QJsonObject context{{"terminalId", "pos-terminal-7"},
@@ -113,6 +133,7 @@ QByteArray contextMessage(const QString& screenTerminal, int lines) {
                                                     {"id", "bench-order"},
                                                     {"number", "7"},
                                                     {"discountAmount", "0"},
+                                                    {"loyalty", loyalty(standPort)},
                                                     {"status", "New"}}}};
     return message(screenTerminal, context);
 }
@@ -208,7 +229,7 @@ QCoro::Task<void> measure(QString standPort) {
     // The order on screen first.
     int applied = probe.applied;
     probe.received = 0;
-    publish(broker, queue, contextMessage(screenTerminal, baseLines));
+    publish(broker, queue, contextMessage(screenTerminal, standPort, baseLines));
     const std::function<bool()> shown = [&] { return probe.applied > applied; };
     if (!co_await waitFor(shown, 10s)) fail(QStringLiteral("the 100-line order was not applied"));
     co_await QCoro::sleepFor(500ms);
@@ -217,7 +238,7 @@ QCoro::Task<void> measure(QString standPort) {
     std::vector<double> latencies;
     int missed = 0;
     for (int i = 1; i <= updates; ++i) {
-        const QByteArray body = contextMessage(screenTerminal, baseLines + i);
+        const QByteArray body = contextMessage(screenTerminal, standPort, baseLines + i);
         probe.received = 0;
         applied = probe.applied;
         publish(broker, queue, body);
