@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QJSValue>
 #include <QJsonArray>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -119,7 +120,14 @@ TEST_F(TurningPages, PromoBarTurnsFromTheDishesThroughThePromotionsAndBack) {
     const QJsonArray promotions = loyaltyOf("08-promotions").value("promotions").toArray();
     QJsonObject order = context.value("order").toObject();
     QJsonObject loyalty = order.value("loyalty").toObject();
-    loyalty.insert("recommendations", loyaltyOf("04-line-split-pizza")["recommendations"]);
+    // One name much longer than the others: the page draws all four at its size.
+    QJsonArray dishes = loyaltyOf("04-line-split-pizza")["recommendations"].toArray();
+    QJsonObject longest = dishes[0].toObject();
+    longest.insert("name",
+                   "Салат с хрустящими баклажанами, печёным перцем, кинзой и соусом "
+                   "из копчёной сметаны");
+    dishes[0] = longest;
+    loyalty.insert("recommendations", dishes);
     // The code on its own line, then the colour marks.
     ASSERT_TRUE(promotions[0]["name"].toString().startsWith("!code!"));
     ASSERT_TRUE(promotions[1]["name"].toString().contains("@GENERAL@"));
@@ -143,6 +151,12 @@ TEST_F(TurningPages, PromoBarTurnsFromTheDishesThroughThePromotionsAndBack) {
                 EXPECT_TRUE(waitUntil([&] { return picture->status() == DishPictureItem::Ready; }))
                     << where.toStdString();
             }
+            QList<int> nameSizes;
+            for (QQuickItem* name : onShownPage("recommendationName"))
+                nameSizes
+                    << name->property("fontInfo").value<QJSValue>().property("pixelSize").toInt();
+            ASSERT_EQ(nameSizes.size(), 4) << where.toStdString();
+            EXPECT_EQ(nameSizes.count(nameSizes[0]), 4) << where.toStdString();
             return;
         }
         const QList<QQuickItem*> names = onShownPage("widgetPromoName");

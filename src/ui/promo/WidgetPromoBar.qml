@@ -63,11 +63,35 @@ Item {
                 // Dishes keep clear of the page indicator.
                 Item {
                     id: dishBox
+
+                    // The names of a page are drawn at one size: the smallest any needs.
+                    readonly property real sharedNameSize: {
+                        let smallest = 0;
+                        for (let i = 0; i < cards.count; ++i) {
+                            const card = cards.itemAt(i) as WidgetRecommendation;
+                            if (card && card.nameFittedSize > 0)
+                                smallest = smallest > 0 ? Math.min(smallest, card.nameFittedSize) : card.nameFittedSize;
+                        }
+                        return smallest;
+                    }
+
+                    // Applied after the cards have settled, so a new size never feeds back
+                    // into the fitting that asked for it.
+                    property real appliedNameSize: 0
+
+                    onSharedNameSizeChanged: applyNameSize.restart()
                     visible: page.kind === "dishes"
                     width: parent.width
                     height: Math.max(0, parent.height - (look.indicatorInset + 40) * Ui.Scale.h)
 
+                    Timer {
+                        id: applyNameSize
+                        interval: 0
+                        onTriggered: dishBox.appliedNameSize = dishBox.sharedNameSize
+                    }
+
                     Repeater {
+                        id: cards
                         model: page.kind === "dishes" ? page.dishes : []
 
                         delegate: WidgetRecommendation {
@@ -81,6 +105,7 @@ Item {
                             height: cell.height
                             card: modelData
                             single: page.dishes.length === 1
+                            nameSizeCap: dishBox.appliedNameSize
                         }
                     }
                 }

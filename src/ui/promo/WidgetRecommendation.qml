@@ -13,8 +13,8 @@ Item {
     property bool single: false
     // Set by the page so that all its names draw at one size; 0 lets each fit alone.
     property real nameSizeCap: 0
-    // The size this card's name needed to fit.
-    readonly property real nameFittedSize: name.fontInfo.pixelSize
+    // The size this card's name needs to fit on its own, whatever the cap.
+    readonly property real nameFittedSize: naturalName.fontInfo.pixelSize
 
     readonly property string imageUrl: card.imageUrl
 
@@ -88,6 +88,24 @@ Item {
                 maximumLineCount: look.nameMaxLines
                 elide: Text.ElideRight
                 color: look.nameColor
+            }
+
+            // The name fitted without the page's cap: what this card asks of the page.
+            Text {
+                id: naturalName
+                visible: false
+                width: name.width
+                height: name.height
+                text: name.text
+                textFormat: Text.PlainText
+                font: look.nameNaturalFont
+                fontSizeMode: Text.Fit
+                minimumPixelSize: look.nameMinSize
+                lineHeightMode: Text.ProportionalHeight
+                lineHeight: look.nameLineHeight
+                wrapMode: Text.WordWrap
+                maximumLineCount: look.nameMaxLines
+                elide: Text.ElideRight
             }
 
             Item {

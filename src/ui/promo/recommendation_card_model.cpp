@@ -82,8 +82,12 @@ void RecommendationCardModel::refresh() {
     const qreal size = _look.textSize * scale();
 
     // The name's size follows the card alone; the page may hold it smaller.
-    qreal nameSize = std::clamp(size, _look.nameMinSize, _look.nameMaxSize);
-    if (_nameSizeCap > 0) nameSize = std::max(_look.nameMinSize, std::min(nameSize, _nameSizeCap));
+    const qreal naturalSize = std::clamp(size, _look.nameMinSize, _look.nameMaxSize);
+    _nameNaturalFont = DesignBridge::fontFor(style.withSize(naturalSize), 1.0);
+    condense(_nameNaturalFont);
+    const qreal nameSize = _nameSizeCap > 0
+                               ? std::max(_look.nameMinSize, std::min(naturalSize, _nameSizeCap))
+                               : naturalSize;
     _nameFont = DesignBridge::fontFor(style.withSize(nameSize), 1.0);
     condense(_nameFont);
     _nameLineHeight = _look.lineHeight * _nameFont.pixelSize() /

@@ -36,6 +36,8 @@ class RecommendationCardModel : public QObject {
     Q_PROPERTY(qreal detailGap READ detailGap NOTIFY changed)
     Q_PROPERTY(qreal bottomGap READ bottomGap NOTIFY changed)
     Q_PROPERTY(QFont nameFont READ nameFont NOTIFY changed)
+    // The name's font as the card alone would start its fitting, before the page's cap.
+    Q_PROPERTY(QFont nameNaturalFont READ nameNaturalFont NOTIFY changed)
     Q_PROPERTY(qreal nameMinSize READ nameMinSize NOTIFY changed)
     Q_PROPERTY(int nameMaxLines READ nameMaxLines NOTIFY changed)
     // Proportional to the font's own line height, so it holds at every fitted size.
@@ -71,6 +73,7 @@ public:
     qreal detailGap() const { return _look.detailGap; }
     qreal bottomGap() const { return _look.bottomGap; }
     QFont nameFont() const { return _nameFont; }
+    QFont nameNaturalFont() const { return _nameNaturalFont; }
     qreal nameMinSize() const { return _look.nameMinSize; }
     int nameMaxLines() const { return _look.nameMaxLines; }
     qreal nameLineHeight() const { return _nameLineHeight; }
@@ -97,7 +100,7 @@ private:
 
     RecommendationLook _look;
     QColor _ground;
-    QFont _nameFont, _figureFont;
+    QFont _nameFont, _nameNaturalFont, _figureFont;
     qreal _nameLineHeight = 1, _figureLineHeight = 14;
     QColor _nameColor, _detailColor, _priceColor, _signColor;
 
