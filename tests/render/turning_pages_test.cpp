@@ -163,6 +163,15 @@ TEST_F(TurningPages, PromoBarTurnsFromTheDishesThroughThePromotionsAndBack) {
         ASSERT_EQ(names.size(), 1) << where.toStdString();
         const auto* name = qobject_cast<PromoNameItem*>(names[0]);
         ASSERT_TRUE(name);
+        // The page's square has rounded corners on the panel's ground.
+        const QList<QQuickItem*> squares = onShownPage("promoBarSquare");
+        ASSERT_EQ(squares.size(), 1) << where.toStdString();
+        const QRect box = screen->windowRect(squares[0]).toAlignedRect();
+        const QRgb ground = screen->item("homeLeftPanel")->property("color").value<QColor>().rgb();
+        EXPECT_TRUE(nearColour(shot.pixel(box.topLeft() + QPoint(1, 1)), ground, 8))
+            << where.toStdString();
+        EXPECT_FALSE(nearColour(shot.pixel(box.left() + 1, box.center().y()), ground, 8))
+            << where.toStdString();
         if (page == 1) {
             // "ЛЕТО25" alone above "Скидка 10%" and "на весь заказ".
             EXPECT_EQ(name->lineCount(), 3) << where.toStdString();

@@ -77,6 +77,7 @@ Item {
                 WidgetPromoBar {
                     objectName: "homePromoBar"
                     visible: vm.hasPromoBar
+                    groundColor: leftPanel.color
                     x: 0
                     y: guestBlock.y + guestBlock.height + 20 * Ui.Scale.h
                     width: leftPanel.width

@@ -15,6 +15,8 @@ Item {
     readonly property int current: carousel.currentIndex
     // Between two pages.
     readonly property bool turning: carousel.turning
+    // The ground around the bar, which its rounded corners show.
+    property color groundColor: "transparent"
     // The square a page draws in.
     readonly property real side: Math.min(width, height, Ui.Scale.isWideScreen ? 500 * Ui.Scale.f : 344 * Ui.Scale.w)
 
@@ -108,6 +110,12 @@ Item {
                             nameSizeCap: dishBox.appliedNameSize
                         }
                     }
+                }
+
+                CornerMask {
+                    anchors.fill: parent
+                    radius: look.cornerRadius * Ui.Scale.f
+                    color: bar.groundColor
                 }
             }
         }
