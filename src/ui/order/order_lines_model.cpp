@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 #include "ui/order/tools_mapper_decimal.h"
 
@@ -13,6 +14,26 @@ namespace {
 
 bool isOne(const Decimal& value) {
     return value == Decimal::fromInteger(1);
+}
+
+// Whether two lines show the same: names and the figures a row is made of.
+bool sameModifiers(const QList<ModifierItem>& a, const QList<ModifierItem>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const ModifierItem& x, const ModifierItem& y) {
+                          return x.name == y.name && x.quantity == y.quantity && x.cost == y.cost;
+                      });
+}
+
+bool sameProduct(const ProductItem& a, const ProductItem& b) {
+    return a.name == b.name && a.quantity == b.quantity && a.cost == b.cost &&
+           sameModifiers(a.modifiers, b.modifiers);
+}
+
+bool sameLine(const OrderItem& a, const OrderItem& b) {
+    return sameProduct(a.primary, b.primary) &&
+           a.secondary.has_value() == b.secondary.has_value() &&
+           (!a.secondary || sameProduct(*a.secondary, *b.secondary)) &&
+           sameModifiers(a.modifiers, b.modifiers);
 }
 
 }  // namespace
@@ -142,18 +163,42 @@ void OrderLinesModel::setPresentation(DesignPreset preset, bool upperCase,
     _preset = preset;
     _upperCase = upperCase;
     _currencySign = currencySign;
+    _builtItems.clear();
     emit presentationChanged();
     rebuild();
 }
 
 void OrderLinesModel::rebuild() {
     // Once per context: every modifier takes one of the two.
-    _freePriceColorKey = onPage(QStringLiteral("dark_1"), TextTone::faint);
-    _chargedPriceColorKey = onPage(QStringLiteral("tertiary"));
+    const QString freeKey = onPage(QStringLiteral("dark_1"), TextTone::faint);
+    const QString chargedKey = onPage(QStringLiteral("tertiary"));
+    if (freeKey != _freePriceColorKey || chargedKey != _chargedPriceColorKey) _builtItems.clear();
+    _freePriceColorKey = freeKey;
+    _chargedPriceColorKey = chargedKey;
+
+    // An update mostly adds or changes one line of many: the rows of the unchanged lines at
+    // either end are kept, only the lines between are made anew.
     const int count = int(_items.size());
+    const int built = int(_builtItems.size());
+    int keptHead = 0;
+    while (keptHead < built && keptHead < count &&
+           sameLine(_builtItems.at(keptHead), _items.at(keptHead)))
+        ++keptHead;
+    int keptTail = 0;
+    while (keptTail < built - keptHead && keptTail < count - keptHead &&
+           sameLine(_builtItems.at(built - 1 - keptTail), _items.at(count - 1 - keptTail)))
+        ++keptTail;
     QList<Row> rows;
     rows.reserve(count);
-    for (int i = 0; i < count; ++i) rows.append(makeRow(_items.at(i), i, count));
+    for (int i = 0; i < count; ++i) {
+        Row row = i < keptHead            ? _rows.at(i)
+                  : i >= count - keptTail ? _rows.at(built - (count - i))
+                                          : makeRow(_items.at(i), i, count);
+        row.isFirst = i == 0;
+        row.isLast = i == count - 1;
+        rows.append(std::move(row));
+    }
+    _builtItems = _items;
 
     // Only the stretch between the unchanged head and the unchanged tail is touched.
     const int oldCount = int(_rows.size());

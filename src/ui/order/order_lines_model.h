@@ -114,6 +114,8 @@ private:
 
     QList<OrderItem> _items;
     QList<Row> _rows;
+    // The lines `_rows` were made from; empty when the rows must all be made anew.
+    QList<OrderItem> _builtItems;
     DesignPreset _preset = DesignPreset::basic;
     bool _upperCase = false;
     QString _currencySign;

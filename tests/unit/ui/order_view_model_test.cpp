@@ -203,6 +203,45 @@ TEST_F(OrderViewModelTest, NewContextsTouchOnlyTheRowsThatChanged) {
     EXPECT_EQ(lines->widestPriceText(), QString());
 }
 
+// Rows of unchanged lines are kept from the last context: they must still show their own
+// line wherever it moved, with the right first and last marks.
+TEST_F(OrderViewModelTest, KeptRowsFollowTheirLines) {
+    const auto order = [](const QStringList& names) {
+        QJsonArray lines;
+        for (const QString& name : names)
+            lines.append(QJsonObject{
+                {"primary", QJsonObject{{"name", name}, {"quantity", 1}, {"cost", "100"}}}});
+        return QJsonDocument(QJsonObject{{"order", QJsonObject{{"orderItems", lines}}}}).toJson();
+    };
+    setContext(order({"a", "b", "c", "d", "e"}));
+    OrderViewModel* model = makeModel(&owner);
+    model->setUpperCase(false);
+    OrderLinesModel* lines = model->lines();
+    const auto shown = [&] {
+        QStringList names;
+        for (int i = 0; i < lines->rowCount(); ++i) {
+            const auto& row = lines->row(i);
+            names << row.name + (row.isFirst ? "^" : "") + (row.isLast ? "$" : "");
+        }
+        return names;
+    };
+    const std::vector<std::pair<QStringList, QStringList>> steps = {
+        {{"b", "c", "d", "e"}, {"b^", "c", "d", "e$"}},            // the first line gone
+        {{"b", "c", "x", "d", "e"}, {"b^", "c", "x", "d", "e$"}},  // one put between
+        {{"b", "c", "x", "d", "e", "f"}, {"b^", "c", "x", "d", "e", "f$"}},
+        {{"b", "y", "x", "d", "e", "f"}, {"b^", "y", "x", "d", "e", "f$"}},
+        {{"f"}, {"f^$"}},
+        {{"f", "f", "f"}, {"f^", "f", "f$"}},
+    };
+    for (const auto& [names, expected] : steps) {
+        setContext(order(names));
+        EXPECT_EQ(shown(), expected) << names.join(',').toStdString();
+    }
+    // A new presentation makes every row anew.
+    model->setUpperCase(true);
+    EXPECT_EQ(shown(), (QStringList{"F^", "F", "F$"}));
+}
+
 TEST_F(OrderViewModelTest, SummaryTotalsFollowTheRoundingRule) {
     setContext(fixture("context/order.json"));
     OrderViewModel* model = makeModel(&owner);
