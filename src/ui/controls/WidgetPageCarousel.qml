@@ -35,9 +35,14 @@ Item {
         interactive: count > 1
         snapMode: PathView.SnapOneItem
         highlightRangeMode: PathView.StrictlyEnforceRange
+        // Only the page on screen and its two neighbours are built: fifty promotions cost
+        // no more than three.
+        readonly property int slots: Math.min(Math.max(count, 1), 3)
+
+        pathItemCount: count > slots ? slots : -1
         // The page on screen sits one page along a path that starts half a page to the left,
         // so the page before it slides out to the left.
-        preferredHighlightBegin: count > 1 ? 1 / count : 0
+        preferredHighlightBegin: count > 1 ? 1 / slots : 0
         preferredHighlightEnd: preferredHighlightBegin
         highlightMoveDuration: carousel.turnDurationMs
 
@@ -46,7 +51,7 @@ Item {
             startY: view.height / 2
 
             PathLine {
-                x: (view.count > 1 ? -view.width / 2 : view.width / 2) + Math.max(1, view.count) * view.width
+                x: (view.count > 1 ? -view.width / 2 : view.width / 2) + view.slots * view.width
                 y: view.height / 2
             }
         }

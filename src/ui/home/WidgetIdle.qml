@@ -46,7 +46,8 @@ Item {
         id: slides
         objectName: "idleSlides"
         anchors.fill: parent
-        // Every slide is built (and its picture loaded) up front, so a turn never waits.
+        // The next slide is built (and its picture loaded) while this one shows, so a turn
+        // never waits.
         model: idle.model.greetingImages
 
         delegate: Image {
