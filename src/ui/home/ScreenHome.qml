@@ -105,13 +105,9 @@ Item {
         }
     }
 
-    // On top of everything, yet it only watches: taps still reach the controls below.
-    Item {
-        anchors.fill: parent
-        z: 10
-
-        TapHandler {
-            onDoubleTapped: vm.onDoubleTap()
-        }
+    // Watches the window's presses, so taps still reach the controls below (a handler on
+    // an item above them took their single taps).
+    DoubleTapWatcher {
+        onDoubleTapped: vm.onDoubleTap()
     }
 }
