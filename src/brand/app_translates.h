@@ -32,6 +32,7 @@
     X(settingsPinErrorCode, "Неверный код")                                        \
     X(settingsPinAction, "Принять")                                                \
     X(settingsPinTitle, "Введите пинкод")                                          \
+    X(settingsPinLocked, "Слишком много попыток. Подождите %1 с")                  \
     X(alertAccept, "Понятно")                                                      \
     X(pluralBonusZero, "Баллов")                                                   \
     X(profileGreeting, "Привет,")                                                  \

@@ -32,6 +32,7 @@
 #include "support/storage/tools_storage.h"
 #include "ui/controls/remote_images.h"
 #include "ui/dialogs/alert_presenter.h"
+#include "ui/dialogs/settings_pin_dialog.h"
 #include "ui/order/tools_mapper.h"
 #include "ui/promo/service_dish_images.h"
 
@@ -142,6 +143,8 @@ QCoro::Task<void> App::setupDI() {
     di.registerLazySingleton<PingTaskHandler>([] { return std::make_shared<PingTaskHandler>(); });
     di.registerLazySingleton<LinkBootstrap>([] { return std::make_shared<LinkBootstrap>(); });
     di.registerLazySingleton<AlertPresenter>([] { return std::make_shared<AlertPresenter>(); });
+    di.registerLazySingleton<SettingsPinDialog>(
+        [] { return std::make_shared<SettingsPinDialog>(); });
     di.registerLazySingleton<ErrorAlertPresenter>([] { return di.get<AlertPresenter>(); });
     di.registerLazySingleton<ServiceDishImages>([] {
         return std::make_shared<ServiceDishImages>(

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
+#include "brand/service_tavlen_design.h"
 #include "common/test_support.h"
+#include "guest_screen_harness.h"
+#include "link/service_terminals.h"
 #include "shell/app.h"
 #include "shell/config_product.h"
 #include "support/async/unhandled.h"
@@ -82,6 +88,77 @@ TEST_F(HomeScreenRender, RetryAlertCountsDownAndItsButtonClosesItAndRetries) {
     EXPECT_TRUE(waitUntil([&] { return closed; }, 2000));
     EXPECT_EQ(retries, 1);
     EXPECT_TRUE(waitUntil([&] { return item("route_alert") == nullptr; }, 2000));
+}
+
+}  // namespace
+
+namespace {
+
+// The settings icon of service mode asks for the settings PIN: typed digits show as dots,
+// a wrong PIN shows why, only the right one lets the settings open.
+TEST_F(HomeScreenRender, SettingsIconAsksForThePinAndOnlyTheRightOneOpens) {
+    auto* vm = window->findChild<HomeViewModel*>();
+    ASSERT_NE(vm, nullptr);
+    QTest::mouseDClick(window, Qt::LeftButton, {},
+                       QPoint(window->width() * 3 / 4, window->height() / 2));
+    ASSERT_TRUE(waitUntil([&] { return vm->serviceMode(); }, 1000));
+    QQuickItem* settings = item("orderSettingsButton");
+    ASSERT_TRUE(settings && waitUntil([&] { return settings->isVisible(); }, 1000));
+    // Past the double tap's interval, so the press is a tap of its own.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    tap(settings);
+    QQuickItem* button = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (button = item("settingsPinButton")) != nullptr; }, 3000))
+        << "the settings icon did not take the tap";
+    // Keys go to the active window (nothing activates it under a bare X server).
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 3000));
+    // The terminal configuration's PIN, else the product's.
+    const QString pin = di.get<ServiceTerminals>()->getSettingsPin();
+    const auto type = [&](const QString& keys) {
+        for (const QChar key : keys) QTest::keyClick(window, key.toLatin1());
+    };
+    ASSERT_EQ(pin.size(), 4);
+
+    // Repeater's items are found through the item tree, not the object tree.
+    const auto dots = [&] {
+        int shown = 0;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* parent) {
+            for (QQuickItem* child : parent->childItems()) {
+                if (child->objectName() == "settingsPinDot" && child->isVisible()) ++shown;
+                walk(child);
+            }
+        };
+        walk(window->contentItem());
+        return shown;
+    };
+    const auto errorText = [&] { return item("settingsPinError")->property("text").toString(); };
+    type("9a9");
+    EXPECT_TRUE(waitUntil([&] { return dots() == 2; }, 1000)) << "letters are refused";
+    tap(button);
+    EXPECT_TRUE(waitUntil([&] { return errorText() == QString::fromUtf8("Неверный код"); }, 1000));
+    EXPECT_EQ(dots(), 2) << "the digits stay";
+
+    // The dialog in every preset and theme, its wrong-PIN line showing.
+    const auto design = di.get<ServiceTavlenDesign>();
+    for (const char* preset : {"basic", "classic", "modern"})
+        for (const char* theme : {"light", "dark"}) {
+            design->setDesignConfigType(preset);
+            design->setDesignConfigColor(theme);
+            QTest::qWait(100);
+            GuestScreenHarness::save(window->grabWindow(),
+                                     QStringLiteral("settings_pin_%1_%2").arg(preset, theme));
+        }
+
+    QTest::keyClick(window, Qt::Key_Backspace);
+    EXPECT_TRUE(waitUntil([&] { return errorText().isEmpty(); }, 1000))
+        << "a change of the digits clears the line";
+    QTest::keyClick(window, Qt::Key_Backspace);
+    type(pin + "7");
+    EXPECT_TRUE(waitUntil([&] { return dots() == 4; }, 1000)) << "a fifth digit is refused";
+    tap(button);
+    EXPECT_TRUE(waitUntil([&] { return item("settingsPinButton") == nullptr; }, 3000))
+        << "the right PIN closes the dialog";
 }
 
 }  // namespace

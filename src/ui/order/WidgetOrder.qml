@@ -1,4 +1,5 @@
 import GuestScreen.Controls
+import GuestScreen.Dialogs
 import GuestScreen.Order
 import GuestScreen.Controls as Ui
 import QtQuick
@@ -25,7 +26,7 @@ Item {
     }
 
     function openSettings() {
-        console.info("The settings comes with the settings/debug dialogs")
+        StaffSettings.openSettings();
     }
 
     // Runs once the list has laid the new rows out.

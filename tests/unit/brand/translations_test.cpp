@@ -100,7 +100,8 @@ protected:
 };
 
 TEST_F(BrandTextsTest, DefaultsAreTheTableTexts) {
-    EXPECT_EQ(AppTranslates::values().size(), 46);
+    // 46 texts, and the PIN lockout's wait.
+    EXPECT_EQ(AppTranslates::values().size(), 47);
     EXPECT_EQ(AppTranslates(AppTranslates::orderTitle).toString(), "Заказ");
     EXPECT_EQ(AppTranslates(AppTranslates::orderTitle).name(), "AppTranslates.orderTitle");
     EXPECT_EQ(AppTranslates(AppTranslates::connectConfirmMessage).defaultText(),

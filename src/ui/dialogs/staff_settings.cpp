@@ -1,0 +1,22 @@
+#include "ui/dialogs/staff_settings.h"
+
+#include "link/service_terminals.h"
+#include "support/async/unhandled.h"
+#include "support/di/registry.h"
+#include "support/logging/log.h"
+#include "ui/dialogs/settings_pin_dialog.h"
+
+QCoro::Task<bool> StaffSettings::passSettingsPin() {
+    const QString pin = di.get<ServiceTerminals>()->getSettingsPin();
+    if (pin.isEmpty()) co_return true;
+    const QVariant result = co_await di.get<SettingsPinDialog>()->show(pin);
+    // The close icon answers the boolean true, which is not the PIN's "true".
+    co_return result.typeId() == QMetaType::QString&& result.toString() == QLatin1String("true");
+}
+
+void StaffSettings::openSettings() {
+    runDetached([]() -> QCoro::Task<void> {
+        if (!co_await passSettingsPin()) co_return;
+        logI(QStringLiteral("Настройки: пинкод принят"));
+    }());
+}
