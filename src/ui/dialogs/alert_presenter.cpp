@@ -27,23 +27,9 @@ QCoro::Task<QVariant> AlertPresenter::show(AlertParams params, bool isCancelable
             (params.title.isEmpty() ? QStringLiteral("null") : params.title) +
             QStringLiteral("] message[") + params.message.value_or(QStringLiteral("null")) +
             QStringLiteral("] debugMessage[") + params.debugMessage + QLatin1Char(']'));
-    auto navigator = di.get<ToolsNavigator>();
-    auto* state = new AlertState(std::move(params));
-    QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
-    // The route id is handed out while pushing; the alert needs it to close its own route.
-    QObject::connect(
-        navigator.get(), &ToolsNavigator::pushed, state,
-        [state](int routeId) { state->setRouteId(routeId); }, Qt::SingleShotConnection);
-    QVariantMap properties{
-        {QStringLiteral("isCancelable"), isCancelable},
-        {QStringLiteral("content"),
-         QUrl(QStringLiteral("qrc:/GuestScreen/Dialogs/WidgetAlert.qml"))},
-        {QStringLiteral("model"), QVariant::fromValue<QObject*>(state)},
-    };
-    const QUrl frame = dialogFrameUrl();
-    const QVariant result = co_await navigator->push(routeName, frame, properties);
-    state->onClosed();
-    state->deleteLater();
+    const QUrl content(QStringLiteral("qrc:/GuestScreen/Dialogs/WidgetAlert.qml"));
+    const QVariant result = co_await showInDialogFrame(
+        routeName, content, new AlertState(std::move(params)), isCancelable);
     co_return result;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QQmlEngine>
 #include <QUrl>
-#include <cmath>
 
 #include "support/di/registry.h"
 #include "support/logging/log.h"
@@ -86,21 +85,8 @@ SettingsPinDialog::SettingsPinDialog(std::function<qint64()> nowMs) : _check(std
 
 QCoro::Task<QVariant> SettingsPinDialog::show(const QString& pin) {
     _check.setPin(pin);
-    auto navigator = di.get<ToolsNavigator>();
-    auto* state = new SettingsPinState(_check);
-    QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
-    QObject::connect(
-        navigator.get(), &ToolsNavigator::pushed, state,
-        [state](int routeId) { state->setRouteId(routeId); }, Qt::SingleShotConnection);
-    const QVariantMap properties{
-        {QStringLiteral("isCancelable"), true},
-        {QStringLiteral("content"),
-         QUrl(QStringLiteral("qrc:/GuestScreen/Dialogs/DialogSettingsPin.qml"))},
-        {QStringLiteral("model"), QVariant::fromValue<QObject*>(state)},
-    };
+    const QUrl content(QStringLiteral("qrc:/GuestScreen/Dialogs/DialogSettingsPin.qml"));
     const QVariant result =
-        co_await navigator->push(routeName, AlertPresenter::dialogFrameUrl(), properties);
-    state->onClosed();
-    state->deleteLater();
+        co_await showInDialogFrame(routeName, content, new SettingsPinState(_check), true);
     co_return result;
 }
