@@ -139,12 +139,16 @@ HttpReply ControlApi::post(const QString& name, const StandRequest& request) {
         return ok();
     }
     if (name == u"codes") {
+        // Either names the code or gets a new one; the payload defaults to the built-in one.
         const QJsonValue code = body->value(QLatin1String("code"));
         const QJsonValue payload = body->value(QLatin1String("payload"));
-        if (!code.isString() || code.toString().isEmpty() || !payload.isObject())
+        if ((!code.isUndefined() && (!code.isString() || code.toString().isEmpty())) ||
+            (!payload.isUndefined() && !payload.isObject()))
             return badBody(QStringLiteral("code must be text and payload an object"));
-        _parts.payloads.addCode(code.toString(), payload.toObject());
-        return ok();
+        const QString added = _parts.payloads.addCode(
+            code.isString() ? code.toString() : QString(),
+            payload.isObject() ? payload.toObject() : PayloadsService::builtInPayload());
+        return HttpReply::json(200, QJsonObject{{"ok", true}, {"code", added}});
     }
     return refused(404, QStringLiteral("unknown control path"));
 }

@@ -69,6 +69,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     std::printf("gs-stand listening on 127.0.0.1:%u\n", unsigned(port));
+    std::printf("gs-stand connect code: %s\n", qPrintable(PayloadsService::fixedCode));
     std::fflush(stdout);
     scenario.setStandBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
     if (options->scenario) {

@@ -1,12 +1,16 @@
 #include "payloads_service.h"
 
+#include <QRandomGenerator>
+
 #include "json_text.h"
 
 namespace {
 
 constexpr int defaultSecondsLeft = 300;
 
-QJsonObject builtInPayload() {
+}  // namespace
+
+QJsonObject PayloadsService::builtInPayload() {
     return {
         {"connection",
          QJsonObject{{"terminal_id", "pos-terminal-7"}, {"component_name", "iiko-front-plugin"}}},
@@ -22,10 +26,8 @@ QJsonObject builtInPayload() {
     };
 }
 
-}  // namespace
-
 PayloadsService::PayloadsService() {
-    addCode(QStringLiteral("123456"), builtInPayload());
+    addCode(fixedCode, builtInPayload());
 }
 
 HttpReply PayloadsService::handle(const StandRequest& request) {
@@ -45,10 +47,16 @@ HttpReply PayloadsService::handle(const StandRequest& request) {
     return HttpReply::json(200, answer.bytes());
 }
 
-void PayloadsService::addCode(const QString& code, const QJsonObject& payload) {
+QString PayloadsService::addCode(QString code, const QJsonObject& payload) {
+    if (code.isEmpty()) {
+        do {
+            code = QString::number(QRandomGenerator::global()->bounded(100000, 1000000));
+        } while (_answers.contains(code));
+    }
     const bool wholeAnswer = payload.value(QLatin1String("payload")).isObject();
     QJsonObject answer = wholeAnswer ? payload : QJsonObject{{"payload", payload}};
     if (!answer.value(QLatin1String("seconds_left")).isDouble())
         answer.insert(QLatin1String("seconds_left"), defaultSecondsLeft);
     _answers.insert(code, answer);
+    return code;
 }

@@ -11,3 +11,6 @@ public:
 };
 
 QString appText(const QString& key, const QString& defaultText);
+
+// The first "%s" of `pattern` replaced by `value`, taken literally.
+QString fillPlaceholder(const QString& pattern, const QString& value);

@@ -61,7 +61,15 @@ void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& found) {
 
 }  // namespace
 
-GuestScreenHarness::GuestScreenHarness(StandProcess& stand, QSize size)
+QString GuestScreenHarness::launchPayloadArgument() {
+    return QStringLiteral(
+        R"({"connection":{"terminal_id":"pos-terminal-7","component_name":"iiko-front-plugin"},)"
+        R"("terminal_info":{"terminal":{"id":"term-7","name":"Касса 7"},)"
+        R"("terminal_group":{"id":"group-1","name":"Основной зал"},"restaurant":)"
+        R"({"name":"Демо-ресторан","company_name":"ООО Демо","address":"ул. Примерная, 1"}}})");
+}
+
+GuestScreenHarness::GuestScreenHarness(StandProcess& stand, QSize size, Start start)
     : _stand(stand), _home(std::make_unique<QTemporaryDir>()) {
     // Preferences and the picture cache start empty for every screen.
     qputenv("HOME", _home->path().toUtf8());
@@ -97,18 +105,14 @@ GuestScreenHarness::GuestScreenHarness(StandProcess& stand, QSize size)
     di.get<ServiceAppContext>();
     di.get<ServiceConnectionHealth>()->init();
 
-    // Paired as by the launch payload: the one the stand hands out for code 123456.
-    const QString launchArgument = QStringLiteral(
-        R"({"connection":{"terminal_id":"pos-terminal-7","component_name":"iiko-front-plugin"},)"
-        R"("terminal_info":{"terminal":{"id":"term-7","name":"Касса 7"},)"
-        R"("terminal_group":{"id":"group-1","name":"Основной зал"},"restaurant":)"
-        R"({"name":"Демо-ресторан","company_name":"ООО Демо","address":"ул. Примерная, 1"}}})");
-    const auto payload = App::tryParsePayloadData({launchArgument});
-    if (!payload) throw std::runtime_error("the launch payload does not read");
-    RootPayload root;
-    root.seconds_left = 1;
-    root.payload = *payload;
-    di.get<ServicePayloads>()->setData(root);
+    if (start == Start::paired) {
+        const auto payload = App::tryParsePayloadData({launchPayloadArgument()});
+        if (!payload) throw std::runtime_error("the launch payload does not read");
+        RootPayload root;
+        root.seconds_left = 1;
+        root.payload = *payload;
+        di.get<ServicePayloads>()->setData(root);
+    }
     di.get<CrashReporter>()->init(di.get<Config>()->crashReportDsn(), 1.0, 1.0);
 
     _contextSubscription = di.get<ToolsEventBus>()->subscribe<EventAppContextChanged>(

@@ -29,13 +29,20 @@ inline const QSize squareSize(768, 768);
 
 // The real guest screen in a real window: the program's start-up with the protected store
 // in memory and every address on the given stand, paired with the stand's terminal by the
-// launch payload, its own bootstrap connecting it to the stand and the broker.
+// launch payload (or not paired at all), its own bootstrap connecting it to the stand and
+// the broker.
 class GuestScreenHarness {
 public:
-    explicit GuestScreenHarness(StandProcess& stand, QSize size = wideSize);
+    enum class Start { paired, unpaired };
+
+    explicit GuestScreenHarness(StandProcess& stand, QSize size = wideSize,
+                                Start start = Start::paired);
     ~GuestScreenHarness();
     GuestScreenHarness(const GuestScreenHarness&) = delete;
     GuestScreenHarness& operator=(const GuestScreenHarness&) = delete;
+
+    // The launch payload naming the pairing the stand hands out for its fixed code.
+    static QString launchPayloadArgument();
 
     QQuickWindow* window() const { return _window; }
     // Resizes the window and waits until the scale and a new frame follow.

@@ -12,9 +12,10 @@
 #include "guest_screen_harness.h"
 #include "link/service_terminals.h"
 #include "shell/app.h"
-#include "shell/config_product.h"
 #include "support/async/unhandled.h"
+#include "support/config.h"
 #include "support/di/registry.h"
+#include "support/tools/tools_navigator.h"
 #include "support/tools/tools_progress_indicator.h"
 #include "ui/dialogs/alert_presenter.h"
 #include "ui/home/home_view_model.h"
@@ -23,12 +24,21 @@ namespace {
 
 class HomeScreenRender : public ::testing::Test {
 protected:
+    // The program's own start, paired by its launch payload and linked to a stand.
     void SetUp() override {
         qputenv("HOME", home.path().toUtf8());
         di.reset();
-        syncWait(App::start(std::make_shared<ConfigProduct>(), {}));
+        stand = std::make_unique<StandProcess>();
+        syncWait(App::start(std::make_shared<Config>(stand->configJson()),
+                            {GuestScreenHarness::launchPayloadArgument()}));
         window = App::rootWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 5000));
+        // A connect answer may be left in the shared keychain; the subscribe is this run's.
+        ASSERT_TRUE(
+            waitUntil([] { return di.get<ServiceTerminals>()->subscribedAt().has_value(); }, 20000))
+            << "the bootstrap did not link the screen";
+        QQuickItem* overlay = item("progressOverlay");
+        ASSERT_TRUE(overlay && waitUntil([&] { return !overlay->isVisible(); }, 5000));
     }
 
     QQuickItem* item(const char* name) const { return window->findChild<QQuickItem*>(name); }
@@ -39,6 +49,7 @@ protected:
     }
 
     QTemporaryDir home;
+    std::unique_ptr<StandProcess> stand;
     QQuickWindow* window = nullptr;
 };
 
@@ -159,6 +170,12 @@ TEST_F(HomeScreenRender, SettingsIconAsksForThePinAndOnlyTheRightOneOpens) {
     tap(button);
     EXPECT_TRUE(waitUntil([&] { return item("settingsPinButton") == nullptr; }, 3000))
         << "the right PIN closes the dialog";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return di.get<ToolsNavigator>()->routeNames() == QStringList{QStringLiteral("status")};
+        },
+        3000))
+        << "a paired screen's settings open on its status card";
 }
 
 }  // namespace

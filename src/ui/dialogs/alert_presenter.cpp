@@ -20,7 +20,7 @@ QUrl AlertPresenter::dialogFrameUrl() {
     return QUrl(QStringLiteral("qrc:/GuestScreen/Dialogs/WidgetGeneralDialog.qml"));
 }
 
-QCoro::Task<QVariant> AlertPresenter::show(AlertParams params, bool isCancelable) {
+QCoro::Task<QVariant> AlertPresenter::show(AlertParams params, bool isCancelable, QString route) {
     di.get<Logger>()->log(
         LogLevel::error,
         QStringLiteral("WidgetAlert: Создано окно ошибки. title[") +
@@ -28,8 +28,8 @@ QCoro::Task<QVariant> AlertPresenter::show(AlertParams params, bool isCancelable
             QStringLiteral("] message[") + params.message.value_or(QStringLiteral("null")) +
             QStringLiteral("] debugMessage[") + params.debugMessage + QLatin1Char(']'));
     const QUrl content(QStringLiteral("qrc:/GuestScreen/Dialogs/WidgetAlert.qml"));
-    const QVariant result = co_await showInDialogFrame(
-        routeName, content, new AlertState(std::move(params)), isCancelable);
+    const QVariant result =
+        co_await showInDialogFrame(route, content, new AlertState(std::move(params)), isCancelable);
     co_return result;
 }
 

@@ -17,7 +17,8 @@ public:
     static inline const QString routeName = QStringLiteral("alert");
 
     // Completes with the dialog's result once it closes.
-    QCoro::Task<QVariant> show(AlertParams params, bool isCancelable = true);
+    QCoro::Task<QVariant> show(AlertParams params, bool isCancelable = true,
+                               QString route = routeName);
     void showErrorAlert(const QString& title, const QString& debugMessage) override;
 
     // The frame and its content, shared with the other service dialogs.

@@ -1,10 +1,12 @@
 #include "ui/dialogs/staff_settings.h"
 
+#include "link/service_payloads.h"
 #include "link/service_terminals.h"
 #include "support/async/unhandled.h"
 #include "support/di/registry.h"
-#include "support/logging/log.h"
+#include "ui/dialogs/connect_dialog.h"
 #include "ui/dialogs/settings_pin_dialog.h"
+#include "ui/dialogs/status_dialog.h"
 
 QCoro::Task<bool> StaffSettings::passSettingsPin() {
     const QString pin = di.get<ServiceTerminals>()->getSettingsPin();
@@ -17,6 +19,9 @@ QCoro::Task<bool> StaffSettings::passSettingsPin() {
 void StaffSettings::openSettings() {
     runDetached([]() -> QCoro::Task<void> {
         if (!co_await passSettingsPin()) co_return;
-        logI(QStringLiteral("Настройки: пинкод принят"));
+        if (di.get<ServicePayloads>()->data())
+            co_await StatusDialog::show();
+        else
+            co_await ConnectDialog::show(true);
     }());
 }

@@ -10,6 +10,7 @@
 #include "support/logging/log.h"
 #include "ui/controls/remote_images.h"
 #include "ui/dialogs/alert_presenter.h"
+#include "ui/dialogs/connect_dialog.h"
 
 namespace {
 
@@ -113,7 +114,12 @@ void HomeViewModel::onDoubleTap() {
 QCoro::Task<void> HomeViewModel::checkConfig() {
     const QPointer<HomeViewModel> self(this);
     const LinkBootstrap::Result result = co_await di.get<LinkBootstrap>()->run();
-    if (!self || result.outcome != LinkBootstrap::Outcome::failed) co_return;
+    if (!self) co_return;
+    if (result.outcome == LinkBootstrap::Outcome::noPairing) {
+        co_await ConnectDialog::show(false);
+        co_return;
+    }
+    if (result.outcome != LinkBootstrap::Outcome::failed) co_return;
     auto retry = [self] {
         if (self) runDetached(self->checkConfig());
     };

@@ -1,5 +1,6 @@
 #include "ui/order/formats_bridge.h"
 
+#include "support/text_provider.h"
 #include "ui/order/tools_mapper.h"
 
 QString FormatsBridge::counterText(double value, int decimals, const QString& prefix,
@@ -8,8 +9,5 @@ QString FormatsBridge::counterText(double value, int decimals, const QString& pr
 }
 
 QString FormatsBridge::fill(const QString& pattern, const QString& value) {
-    QString result = pattern;
-    const qsizetype at = result.indexOf(QLatin1String("%s"));
-    if (at >= 0) result.replace(at, 2, value);
-    return result;
+    return fillPlaceholder(pattern, value);
 }
