@@ -221,6 +221,50 @@ TEST_F(BackendCalls, PathValuesStayOneSegment) {
     EXPECT_EQ(stand->requests("/tasks/6f1c2a8e-1b2c-4d3e-9f00-123456789abc").size(), 1);
 }
 
+// A connect code pairs a screen with a terminal: whoever reads the logs or the crash
+// reports must not be able to pair another screen with it.
+TEST_F(BackendCalls, ConnectCodesStayOutOfLogsAndReports) {
+    const auto payloads = [] { return di.get<PayloadsRestClient>(); };
+    struct Case {
+        const char* code;
+        const char* fault;  // none: the stand's own answer
+    };
+    const Case cases[] = {
+        {"SECRET-4242", nullptr},     // 404
+        {"секрет-код", nullptr},      // 404, non-Latin in the path
+        {"SECRET/42?x#y", nullptr},   // 404, one segment
+        {"SECRET-SERVER", "answer"},  // 500 with a body
+        {"SECRET-CUT", "close"},      // the answer ends early
+    };
+    for (const Case& c : cases) {
+        stand->remove("/_stand/faults");
+        if (c.fault) stand->addFault({{"path", "/payload/"}, {"mode", c.fault}, {"status", 500}});
+        const auto details = syncWait(
+            [](QCoro::Task<RootPayload> call) -> QCoro::Task<ResponseDetails<RootPayload>> {
+                // With its default messages, as the connect dialog sends it.
+                Request<RootPayload> request(std::move(call), false, true);
+                co_return co_await request.send();
+            }(payloads()->getPayload(QString::fromUtf8(c.code))));
+        EXPECT_TRUE(details.isError) << c.code;
+    }
+    stand->remove("/_stand/faults");
+    const auto fixed = runRequest(payloads()->getPayload("123456"));
+    ASSERT_FALSE(fixed.isError) << "the request itself still names the code";
+    EXPECT_EQ(stand->requests("/payload/123456").size(), 1);
+    EXPECT_EQ(stand->requests("/payload/SECRET%2F42%3Fx%23y").size(), 1);
+
+    ASSERT_TRUE(waitUntil([&] { return stand->get("/_stand/envelopes").toArray().size() >= 5; }));
+    const QString reports =
+        QString::fromUtf8(QJsonDocument(stand->get("/_stand/envelopes").toArray()).toJson());
+    for (const QString& text : {logText(), reports}) {
+        EXPECT_FALSE(text.contains("SECRET")) << text.toStdString();
+        EXPECT_FALSE(text.contains(QString::fromUtf8("секрет"))) << text.toStdString();
+        EXPECT_FALSE(text.contains("%D1%81%D0%B5%D0%BA")) << text.toStdString();
+        EXPECT_FALSE(text.contains("123456")) << text.toStdString();
+    }
+    EXPECT_TRUE(logText().contains("/payload/***")) << "the request is still logged";
+}
+
 TEST_F(BackendCalls, CancellingTheProgressOverlayEndsTheWaitingCaller) {
     stand->addFault({{"path", "/openid-connect/token"}, {"mode", "hang"}});
     std::optional<QString> outcome;

@@ -31,11 +31,11 @@ void FailedRequestInterceptor::onError(const HttpError& error) const {
         return;
     }
     const HttpRequest& request = error.request();
+    const QUrl url = request.shownUrl();
     CrashEvent event;
     event.exceptionType = QStringLiteral("HttpError");
     event.exceptionValue = QStringLiteral("Failed ") + QString::fromLatin1(request.method) +
-                           QLatin1Char(' ') + request.url.toString() +
-                           QStringLiteral(",  status code: ") +
+                           QLatin1Char(' ') + url.toString() + QStringLiteral(",  status code: ") +
                            QString::number(response->statusCode);
     event.mechanismType = QStringLiteral("HttpClientError");
     event.mechanismDescription = error.message();
@@ -45,7 +45,7 @@ void FailedRequestInterceptor::onError(const HttpError& error) const {
         const QString key = QString::fromLatin1(name);
         headers.insert(key, SecretMask::maskHeader(key, QString::fromUtf8(value)));
     }
-    QJsonObject requestJson{{"url", request.url.toString(QUrl::RemoveQuery)},
+    QJsonObject requestJson{{"url", url.toString(QUrl::RemoveQuery)},
                             {"method", QString::fromLatin1(request.method)},
                             {"headers", headers}};
     if (request.url.hasQuery()) requestJson.insert("query_string", request.url.query());
@@ -61,7 +61,7 @@ void FailedRequestInterceptor::onError(const HttpError& error) const {
         response->header("content-length").value_or(QByteArray()).toLongLong(&lengthOk);
     if (lengthOk && length >= 0) responseJson.insert("body_size", length);
     event.responseContext = responseJson;
-    event.transaction = request.url.path();
+    event.transaction = url.path();
 
     const QJsonDocument body = QJsonDocument::fromJson(response->body);
     if (body.isObject()) {

@@ -54,7 +54,7 @@ QCoro::Task<std::optional<HttpResponse>> RefreshTokenInterceptor::onError(HttpEr
 
 QCoro::Task<std::optional<HttpResponse>> RefreshTokenInterceptor::handle(HttpError error) {
     const HttpRequest& request = error.request();
-    const QString url = request.url.toString();
+    const QString url = request.shownUrl().toString();
     logD(QStringLiteral("[RefreshTokenInterceptor] on error ") + url);
     const std::optional<QString> current = currentAuthorization();
     if (current && authorizationOf(request) != current) {

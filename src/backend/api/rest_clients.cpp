@@ -76,8 +76,11 @@ PayloadsRestClient::PayloadsRestClient(QUrl baseUrl, HttpClient::Options options
     : _baseUrl(std::move(baseUrl)), _client(clientWithRefresh(options, true)) {}
 
 QCoro::Task<RootPayload> PayloadsRestClient::getPayload(QString code) {
-    const QUrl url = joinUrl(_baseUrl, QStringLiteral("/api/v1/payload/") + pathSegment(code));
-    HttpRequest request{QByteArrayLiteral("GET"), url, {}, {}, HttpBodyKind::none};
+    const QString segment = pathSegment(code);
+    const QUrl url = joinUrl(_baseUrl, QStringLiteral("/api/v1/payload/") + segment);
+    HttpRequest request{QByteArrayLiteral("GET"), url, {}, {}, HttpBodyKind::none, {}};
+    // The code pairs a screen: it stays out of the logs and reports.
+    request.secretSegment = segment;
     const HttpResponse response = co_await _client->send(std::move(request));
     co_return decode<RootPayload>(response);
 }
@@ -111,7 +114,7 @@ QCoro::Task<TaskResponse> TerminalsRestClient::sendTask(QString component, TaskD
 
 QCoro::Task<TaskResponse> TerminalsRestClient::getTask(QString taskId) {
     const QUrl url = joinUrl(_baseUrl, QStringLiteral("/api/v1/tasks/") + pathSegment(taskId));
-    HttpRequest request{QByteArrayLiteral("GET"), url, {}, {}, HttpBodyKind::none};
+    HttpRequest request{QByteArrayLiteral("GET"), url, {}, {}, HttpBodyKind::none, {}};
     const HttpResponse response = co_await _client->send(std::move(request));
     co_return decode<TaskResponse>(response);
 }

@@ -7,8 +7,8 @@ namespace {
 
 void record(const HttpRequest& request, int statusCode) {
     if (di.isRegistered<CrashReporter>())
-        di.get<CrashReporter>()->addHttpBreadcrumb(QString::fromLatin1(request.method), request.url,
-                                                   statusCode);
+        di.get<CrashReporter>()->addHttpBreadcrumb(QString::fromLatin1(request.method),
+                                                   request.shownUrl(), statusCode);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 const auto tag = QStringLiteral("Request");
 
 QString target(const HttpRequest& request) {
-    return QString::fromLatin1(request.method) + QLatin1Char(' ') + request.url.toString();
+    return QString::fromLatin1(request.method) + QLatin1Char(' ') + request.shownUrl().toString();
 }
 
 }  // namespace

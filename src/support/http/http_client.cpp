@@ -93,7 +93,7 @@ QCoro::Task<HttpResponse> HttpClient::perform(HttpRequest request) {
                         QStringLiteral("Status code %1").arg(response.statusCode), response);
     if (reply->error() != QNetworkReply::NoError || !answered)
         // Includes an answer cut short: its status line arrived, its body did not.
-        throw HttpError(kindOf(reply->error()), request, reply->errorString());
+        throw HttpError(kindOf(reply->error()), request, request.redactUrl(reply->errorString()));
     co_return response;
 }
 

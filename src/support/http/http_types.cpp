@@ -25,12 +25,33 @@ void HttpRequest::removeHeader(const QByteArray& name) {
         [&](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
+QUrl HttpRequest::shownUrl() const {
+    if (secretSegment.isEmpty()) return url;
+    const QStringList segments = url.path(QUrl::FullyEncoded).split(QLatin1Char('/'));
+    QStringList shown;
+    for (const QString& segment : segments)
+        shown << (segment == secretSegment ? QStringLiteral("***") : segment);
+    QUrl result = url;
+    result.setPath(shown.join(QLatin1Char('/')), QUrl::TolerantMode);
+    return result;
+}
+
+QString HttpRequest::redactUrl(QString text) const {
+    if (secretSegment.isEmpty()) return text;
+    const QString shown = shownUrl().toString();
+    for (const QString& written : {url.toString(QUrl::FullyEncoded), url.toString(),
+                                   url.toDisplayString(), url.toString(QUrl::FullyDecoded)})
+        text.replace(written, shown);
+    return text;
+}
+
 HttpRequest HttpRequest::json(QByteArray method, QUrl url, const QByteArray& json) {
     HttpRequest request{std::move(method),
                         std::move(url),
                         {{"Content-Type", "application/json"}},
                         json,
-                        HttpBodyKind::json};
+                        HttpBodyKind::json,
+                        {}};
     return request;
 }
 
@@ -45,7 +66,8 @@ HttpRequest HttpRequest::form(QByteArray method, QUrl url,
                        std::move(url),
                        {{"Content-Type", "application/x-www-form-urlencoded"}},
                        body,
-                       HttpBodyKind::form};
+                       HttpBodyKind::form,
+                       {}};
 }
 
 HttpRequest HttpRequest::multipart(QByteArray method, QUrl url,
@@ -60,7 +82,8 @@ HttpRequest HttpRequest::multipart(QByteArray method, QUrl url,
                        std::move(url),
                        {{"Content-Type", "multipart/form-data; boundary=" + boundary}},
                        body,
-                       HttpBodyKind::multipart};
+                       HttpBodyKind::multipart,
+                       {}};
 }
 
 std::optional<QByteArray> HttpResponse::header(const QByteArray& name) const {

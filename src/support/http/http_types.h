@@ -23,6 +23,13 @@ struct HttpRequest {
     HttpHeaders headers;
     QByteArray body;
     HttpBodyKind bodyKind = HttpBodyKind::none;
+    // One encoded path segment that no log line or report may show (a connect code).
+    QString secretSegment;
+
+    // The URL as logs and reports show it: the secret segment as "***".
+    QUrl shownUrl() const;
+    // `text` with the URL in any of its written forms replaced by the shown one.
+    QString redactUrl(QString text) const;
 
     std::optional<QByteArray> header(const QByteArray& name) const;
     void setHeader(const QByteArray& name, const QByteArray& value);
