@@ -32,6 +32,7 @@
 #include "support/events/tools_event_bus.h"
 #include "support/logging/logger.h"
 #include "support/storage/tools_storage.h"
+#include "support/tools/tools_navigator.h"
 #include "ui/controls/remote_images.h"
 #include "ui/order/tools_mapper.h"
 
@@ -221,6 +222,31 @@ QStringList GuestScreenHarness::shownOf(const QStringList& names) const {
     for (const QString& name : names)
         if (isShown(name)) shown << name;
     return shown;
+}
+
+bool GuestScreenHarness::tap(const QString& name) {
+    const QQuickItem* target = item(name);
+    if (!target || !isShown(target)) return false;
+    QTest::mouseClick(_window, Qt::LeftButton, {}, windowRect(target).center().toPoint());
+    return true;
+}
+
+void GuestScreenHarness::typeKeys(const QString& keys) {
+    // Keys go to the active window; nothing activates it under a bare X server.
+    if (!_window->isActive()) {
+        _window->requestActivate();
+        (void)QTest::qWaitForWindowActive(_window, 3000);
+    }
+    for (const QChar key : keys) {
+        if (key == QLatin1Char('\n'))
+            QTest::keyClick(_window, Qt::Key_Return);
+        else
+            QTest::keyClick(_window, key.toLatin1());
+    }
+}
+
+QStringList GuestScreenHarness::routes() {
+    return di.get<ToolsNavigator>()->routeNames();
 }
 
 bool GuestScreenHarness::waitFrames(int count, int timeoutMs) {

@@ -64,6 +64,14 @@ public:
     // The item's box in window pixels.
     QRectF windowRect(const QQuickItem* item) const;
 
+    // A press and release at the middle of the shown item; false when none is shown.
+    bool tap(const QString& name);
+    // Key presses into the window, as a keyboard or a scanner that types sends them
+    // (Latin-1 characters; "\n" is Enter).
+    void typeKeys(const QString& keys);
+    // The names of the routes above the home screen, bottom first.
+    static QStringList routes();
+
     // Waits for the given number of new frames; false when none came in time.
     bool waitFrames(int count = 2, int timeoutMs = 5000);
     int framesSwapped() const { return _frames; }

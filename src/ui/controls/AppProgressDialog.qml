@@ -19,8 +19,10 @@ Rectangle {
         }
     }
 
+    // Fading out it no longer takes presses: the dialog the request opened is ready.
     MouseArea {
         anchors.fill: parent
+        enabled: overlay.shown
     }
 
     WidgetAppProgressIndicator {

@@ -41,7 +41,9 @@ Item {
             topPadding: Math.max(0, 31 * Ui.Scale.h - fontMetrics.ascent)
             height: Math.max(70 * Ui.Scale.h, implicitHeight)
             text: Texts.revision, Texts.caps("dialogConnectTitle")
-            font: Design.fonts.title
+            font: Design.fonts.medium
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Design.lineHeights.medium
             color: DialogsStyle.text
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -98,6 +100,16 @@ Item {
 
                 function onAccepted() {
                     connect.submit();
+                }
+            }
+
+            // Back to the field after a wrong code, so the next scan or key lands in it.
+            Connections {
+                target: connect.model
+
+                function onCodeErrorChanged() {
+                    if (connect.model.isCodeError)
+                        field.input.forceActiveFocus();
                 }
             }
         }

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "guest_screens_fixture.h"
+#include "link/amqp/service_rabbit.h"
+#include "link/service_app_context.h"
+#include "link/service_auth.h"
+#include "link/service_payloads.h"
+#include "link/service_terminals.h"
+#include "support/async/unhandled.h"
+#include "support/di/registry.h"
+#include "ui/dialogs/connect_dialog.h"
+#include "ui/dialogs/status_dialog.h"
+
+namespace {
+
+const QStringList presets{"basic", "classic", "modern"};
+const QStringList themes{"light", "dark"};
+const QString restaurant = QString::fromUtf8("Демо-ресторан");
+const QString wrongCodeText = QString::fromUtf8("Неверный код");
+
+// Staff pairing the screen by code, checking it and unlinking it, on the live screen.
+class StaffDialogs : public GuestScreens {
+protected:
+    void startUnpaired() {
+        screen = std::make_unique<GuestScreenHarness>(*stand, wideSize,
+                                                      GuestScreenHarness::Start::unpaired);
+        ASSERT_TRUE(waitUntil([&] { return screen->isShown("connectButton"); }, 10000))
+            << where("no connect dialog");
+        waitUntil([] { return false; }, 500);  // past the fade-in
+    }
+
+    ConnectState* connectState() const {
+        QQuickItem* route = screen->item("route_connect");
+        return route ? qobject_cast<ConnectState*>(route->property("model").value<QObject*>())
+                     : nullptr;
+    }
+    QString fieldText() const {
+        QQuickItem* input = screen->item("fieldInput");
+        return input ? input->property("text").toString() : QString();
+    }
+    bool codeErrorShown() const { return screen->isShown("connectCodeError"); }
+    bool paired() const { return di.get<ServicePayloads>()->data().has_value(); }
+    // The routes are as expected and the ones that went have faded out.
+    bool waitRoutes(const QStringList& expected, int timeoutMs = 5000) const {
+        const bool reached =
+            waitUntil([&] { return GuestScreenHarness::routes() == expected; }, timeoutMs);
+        waitUntil([] { return false; }, 400);
+        return reached;
+    }
+    // Types into the connect field, after a tap that gives it the keys.
+    // A tap puts the cursor where it lands; the keys go after the text.
+    void typeCode(const QString& keys) {
+        ASSERT_TRUE(screen->tap("fieldInput"));
+        screen->typeKeys({});
+        QTest::keyClick(screen->window(), Qt::Key_End);
+        screen->typeKeys(keys);
+    }
+    void clearCode() {
+        ASSERT_TRUE(screen->tap("fieldInput"));
+        screen->typeKeys({});
+        QTest::keyClick(screen->window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(screen->window(), Qt::Key_Delete);
+    }
+    void shootEveryDesign(const QString& name) {
+        waitUntil([] { return false; }, 400);  // past the fades
+        for (const QString& preset : presets)
+            for (const QString& theme : themes) {
+                screen->setDesign(preset, theme);
+                waitUntil([] { return false; }, 100);
+                screen->save(screen->grab(), QStringLiteral("%1_%2_%3").arg(name, preset, theme));
+            }
+        screen->setDesign("basic", "light");
+    }
+    // The confirmation naming the restaurant, after the code was sent.
+    bool waitConfirmation() const {
+        const bool shown = waitUntil(
+            [&] {
+                return GuestScreenHarness::routes() == QStringList{"connect", "alert"} &&
+                       screen->isShown("alertMainButton");
+            },
+            10000);
+        waitUntil([] { return false; }, 400);  // past the fade-in
+        return shown;
+    }
+};
+
+// From an unpaired start to live contexts on screen, by typing the code the stand hands out.
+TEST_F(StaffDialogs, UnpairedStartPairsByCodeAndShowsLiveContexts) {
+    startUnpaired();
+    EXPECT_EQ(stand->requests("/payload/").size(), 0);
+    EXPECT_EQ(stand->requests("/connect").size(), 0) << "nothing is requested without a pairing";
+
+    // Not cancellable: no close icon, the back action and the background do nothing.
+    EXPECT_FALSE(screen->isShown("WidgetGeneralDialog_Close"));
+    screen->typeKeys({});
+    QTest::keyClick(screen->window(), Qt::Key_Escape);
+    QTest::mouseClick(screen->window(), Qt::LeftButton, {}, QPoint(5, 5));
+    waitUntil([] { return false; }, 400);
+    EXPECT_EQ(GuestScreenHarness::routes(), QStringList{"connect"});
+    EXPECT_FALSE(screen->item("connectButton")->isEnabled()) << "an empty field sends nothing";
+    shootEveryDesign("connect_empty");
+
+    typeCode("0");
+    EXPECT_TRUE(waitUntil([&] { return screen->item("connectButton")->isEnabled(); }, 1000))
+        << "the first character enables the button";
+    screen->typeKeys("00000\n");
+    ASSERT_TRUE(waitUntil([&] { return codeErrorShown(); }, 10000)) << where("no wrong-code line");
+    EXPECT_EQ(shownText(screen->item("connectCodeError")), wrongCodeText);
+    EXPECT_FALSE(paired());
+    shootEveryDesign("connect_wrong_code");
+    screen->typeKeys("1");
+    EXPECT_TRUE(waitUntil([&] { return !codeErrorShown(); }, 1000)) << "typing clears the line";
+
+    // A scanner types the code and Enter.
+    clearCode();
+    typeCode("123456\n");
+    ASSERT_TRUE(waitConfirmation())
+        << fieldText().toStdString() << where(" typed, no confirmation");
+    EXPECT_EQ(shownText(screen->item("alertMainButton")).toUpper(),
+              QString::fromUtf8("ДА, ПОДКЛЮЧИТЬ"));
+    QList<QQuickItem*> named;
+    findText(screen->window()->contentItem(), restaurant, named);
+    ASSERT_FALSE(named.isEmpty());
+    EXPECT_EQ(shownText(named.constFirst()),
+              QString::fromUtf8("Вы хотите подключить терминал в\u00a0ресторане Демо-ресторан?"));
+    shootEveryDesign("connect_confirm");
+
+    // Refused: the dialog keeps its code, nothing is stored.
+    ASSERT_TRUE(screen->tap("alertSecondaryButton"));
+    ASSERT_TRUE(waitRoutes({"connect"}));
+    EXPECT_EQ(fieldText(), "123456");
+    EXPECT_FALSE(paired());
+
+    ASSERT_TRUE(screen->tap("connectButton"));
+    ASSERT_TRUE(waitConfirmation());
+    ASSERT_TRUE(screen->tap("alertMainButton"));
+    ASSERT_TRUE(waitRoutes({"status"}, 15000)) << where("no status card");
+    ASSERT_TRUE(paired());
+    EXPECT_EQ(di.get<ServicePayloads>()->data()->payload.terminal_info.terminal.id, "term-7");
+    ASSERT_TRUE(screen->waitOperational()) << where("not linked after pairing");
+    QList<QQuickItem*> status;
+    findText(screen->window()->contentItem(), QString::fromUtf8("Терминал №term-7"), status);
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_TRUE(shownText(status.constFirst()).endsWith(restaurant));
+    waitUntil([] { return false; }, 400);
+    shootEveryDesign("status_card");
+
+    ASSERT_TRUE(screen->tap("WidgetGeneralDialog_Close"));
+    ASSERT_TRUE(waitRoutes({}));
+    ASSERT_TRUE(screen->publish(RenderContexts::order(*stand))) << where("no live context");
+    EXPECT_TRUE(screen->isShown("homeOrderLayout"));
+    EXPECT_FALSE(screen->logText().contains("123456")) << "the code stays out of the log";
+}
+
+}  // namespace
