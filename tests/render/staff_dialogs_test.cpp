@@ -13,6 +13,7 @@
 #include "support/async/unhandled.h"
 #include "support/di/registry.h"
 #include "ui/dialogs/connect_dialog.h"
+#include "ui/dialogs/staff_settings.h"
 #include "ui/dialogs/status_dialog.h"
 
 namespace {
@@ -42,6 +43,8 @@ protected:
         QQuickItem* input = screen->item("fieldInput");
         return input ? input->property("text").toString() : QString();
     }
+    // As the settings icon of service mode does.
+    static void openSettings() { StaffSettings().openSettings(); }
     bool codeErrorShown() const { return screen->isShown("connectCodeError"); }
     bool paired() const { return di.get<ServicePayloads>()->data().has_value(); }
     // The routes are as expected and the ones that went have faded out.
@@ -154,6 +157,109 @@ TEST_F(StaffDialogs, UnpairedStartPairsByCodeAndShowsLiveContexts) {
     ASSERT_TRUE(screen->publish(RenderContexts::order(*stand))) << where("no live context");
     EXPECT_TRUE(screen->isShown("homeOrderLayout"));
     EXPECT_FALSE(screen->logText().contains("123456")) << "the code stays out of the log";
+}
+
+// The settings icon's road on a paired screen, and unlinking: what is forgotten, what is
+// kept, and the old terminal's live contexts ignored from then on.
+TEST_F(StaffDialogs, UnlinkingForgetsThePairingAndKeepsTheRest) {
+    startLinked();
+    ASSERT_TRUE(screen->publish(RenderContexts::order(*stand)));
+    const auto terminals = di.get<ServiceTerminals>();
+    const QString terminalId = terminals->terminalId();
+
+    // No PIN configured: the settings open at once, on the status card.
+    TerminalConfigData noPin;
+    noPin.settings_pin = QString();
+    terminals->updateConfig(noPin);
+    openSettings();
+    ASSERT_TRUE(waitRoutes({"status"})) << where("no status card");
+    ASSERT_TRUE(screen->tap("WidgetGeneralDialog_Close"));
+    ASSERT_TRUE(waitRoutes({}));
+
+    // No pairing stored (the screen was never paired, or lost it): the connect dialog, and
+    // this time it can be closed.
+    const RootPayload pairing = *di.get<ServicePayloads>()->data();
+    di.get<ServicePayloads>()->clear();
+    openSettings();
+    ASSERT_TRUE(waitRoutes({"connect"}));
+    EXPECT_TRUE(screen->isShown("WidgetGeneralDialog_Close"));
+    screen->typeKeys({});
+    QTest::keyClick(screen->window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitRoutes({})) << "the back action closes it";
+    di.get<ServicePayloads>()->setData(pairing);
+
+    openSettings();
+    ASSERT_TRUE(waitRoutes({"status"}));
+    ASSERT_TRUE(screen->tap("alertMainButton"));
+    ASSERT_TRUE(waitRoutes({"alert"})) << "the card closes and the unlinking asks";
+    QList<QQuickItem*> asked;
+    findText(screen->window()->contentItem(),
+             QString::fromUtf8("Вы хотите отключить терминал в ресторане Демо-ресторан"), asked);
+    EXPECT_FALSE(asked.isEmpty());
+    shootEveryDesign("unlink_confirm");
+    // Refused: nothing changes.
+    ASSERT_TRUE(screen->tap("alertSecondaryButton"));
+    ASSERT_TRUE(waitRoutes({}));
+    ASSERT_TRUE(paired());
+
+    openSettings();
+    ASSERT_TRUE(waitRoutes({"status"}));
+    ASSERT_TRUE(screen->tap("alertMainButton"));
+    ASSERT_TRUE(waitRoutes({"alert"}));
+    ASSERT_TRUE(screen->tap("alertMainButton"));
+    ASSERT_TRUE(waitRoutes({"connect"})) << where("no connect dialog after unlinking");
+    EXPECT_FALSE(screen->isShown("WidgetGeneralDialog_Close")) << "it cannot be closed";
+
+    EXPECT_FALSE(paired());
+    EXPECT_FALSE(terminals->connectData().has_value());
+    EXPECT_FALSE(terminals->isSubscriptionTimerActive());
+    EXPECT_FALSE(di.get<ServiceAppContext>()->context().has_value());
+    EXPECT_EQ(terminals->terminalId(), terminalId) << "the screen's own id stays";
+    EXPECT_TRUE(di.get<ServiceAuth>()->isContainsToken()) << "the token stays";
+    EXPECT_TRUE(di.get<ServiceRabbit>()->isConnected()) << "the listener stays";
+    // Stored copies are gone too: a restart finds no pairing.
+    ServicePayloads restarted;
+    restarted.init();
+    EXPECT_FALSE(restarted.data().has_value());
+
+    const int applied = screen->contextsApplied();
+    EXPECT_FALSE(screen->publish(RenderContexts::order(*stand), 2000));
+    EXPECT_EQ(screen->contextsApplied(), applied) << "the old terminal's contexts are ignored";
+    EXPECT_EQ(GuestScreenHarness::routes(), QStringList{"connect"});
+}
+
+// A connect that fails after the confirmation keeps the payload and the dialog; a subscribe
+// that fails shows its message over the status card of a paired, connected screen.
+TEST_F(StaffDialogs, ConnectAndSubscribeFailuresAfterTheConfirmation) {
+    allowedErrors << "Unhandled error"
+                  << "UnhandledError"
+                  << "Failed terminals connect"
+                  << "status code: 500"
+                  << "HttpError"
+                  << "Создано окно ошибки";
+    startUnpaired();
+    stand->addFault({{"path", "/connect"}, {"status", 500}, {"times", 1}});
+    typeCode("123456\n");
+    ASSERT_TRUE(waitConfirmation()) << where("no confirmation");
+    ASSERT_TRUE(screen->tap("alertMainButton"));
+    ASSERT_TRUE(waitRoutes({"connect", "alert"})) << where("no error message");
+    EXPECT_TRUE(screen->isShown("alertErrorLabel"));
+    EXPECT_TRUE(paired()) << "the payload stays stored";
+    EXPECT_FALSE(di.get<ServiceTerminals>()->connectData().has_value());
+    screen->save(screen->grab(), "connect_failed");
+    ASSERT_TRUE(screen->tap("WidgetGeneralDialog_Close"));
+    ASSERT_TRUE(waitRoutes({"connect"}));
+    EXPECT_EQ(fieldText(), "123456");
+
+    stand->addFault({{"path", "/components/iiko-front-plugin/tasks"}, {"status", 500}});
+    ASSERT_TRUE(screen->tap("connectButton"));
+    ASSERT_TRUE(waitConfirmation());
+    ASSERT_TRUE(screen->tap("alertMainButton"));
+    ASSERT_TRUE(waitRoutes({"status", "alert"}, 15000)) << where("no subscribe message");
+    EXPECT_TRUE(screen->isShown("alertErrorLabel"));
+    EXPECT_TRUE(di.get<ServiceTerminals>()->connectData().has_value()) << "connected";
+    EXPECT_TRUE(di.get<ServiceRabbit>()->isConnected());
+    screen->save(screen->grab(), "subscribe_failed_over_status");
 }
 
 }  // namespace
