@@ -83,7 +83,7 @@ protected:
         const bool shown = waitUntil(
             [&] {
                 return GuestScreenHarness::routes() == QStringList{"connect", "alert"} &&
-                       screen->isShown("alertMainButton");
+                       screen->isShown("alertSecondaryButton");
             },
             10000);
         waitUntil([] { return false; }, 400);  // past the fade-in
@@ -260,6 +260,114 @@ TEST_F(StaffDialogs, ConnectAndSubscribeFailuresAfterTheConfirmation) {
     EXPECT_TRUE(di.get<ServiceTerminals>()->connectData().has_value()) << "connected";
     EXPECT_TRUE(di.get<ServiceRabbit>()->isConnected());
     screen->save(screen->grab(), "subscribe_failed_over_status");
+}
+
+// Codes no plugin hands out and answers no payloads service should give: a clear message,
+// the dialog stays usable, nothing is stored half-way.
+TEST_F(StaffDialogs, BadCodesAndBadAnswersLeaveTheDialogUsable) {
+    allowedErrors << "Создано окно ошибки"
+                  << "JsonReadError"
+                  << "catchInternalError"
+                  << "HttpError"
+                  << "Unhandled error";
+    startUnpaired();
+    ConnectState* state = connectState();
+    ASSERT_NE(state, nullptr);
+    const auto send = [&](const QString& code) {
+        state->setCode(code);
+        state->onButtonTap();
+    };
+
+    state->setCode({});
+    state->onButtonTap();
+    EXPECT_FALSE(screen->item("connectButton")->isEnabled());
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(stand->requests("/payload/").size(), 0) << "an empty code sends nothing";
+
+    const QStringList wrongCodes{"1", QString(500, '7'), "12/34",   "12?34", "12#34", "..",
+                                 ".", "12 34",           "код-123", "  ",    "../..", "%2e%2e"};
+    for (const QString& code : wrongCodes) {
+        send(code);
+        EXPECT_TRUE(waitUntil([&] { return state->isCodeError(); }, 10000))
+            << "[" << code.left(20).toStdString() << "] " << where("no wrong-code line");
+        EXPECT_EQ(GuestScreenHarness::routes(), QStringList{"connect"});
+        waitUntil([] { return false; }, 150);
+    }
+    EXPECT_FALSE(paired());
+    EXPECT_EQ(stand->requests("/payload/12%2F34").size(), 1) << "one path segment";
+    EXPECT_EQ(stand->requests("/payload/12%3F34").size(), 1);
+    for (const QJsonValue& sent : stand->requests("/payload/")) {
+        const QString path = sent.toObject().value("path").toString();
+        EXPECT_FALSE(path.endsWith("/payload/..") || path.endsWith("/payload/."))
+            << "sent " << path.toStdString();
+    }
+    screen->save(screen->grab(), "connect_long_code");
+
+    // Spaces around a code are not part of it.
+    send(QStringLiteral(" 123456 \t"));
+    ASSERT_TRUE(waitConfirmation()) << where("a padded code was not trimmed");
+    // Mashing the back action and the background closes the confirmation, nothing more.
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(screen->window(), Qt::Key_Escape);
+        QTest::mouseClick(screen->window(), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    ASSERT_TRUE(waitRoutes({"connect"}));
+    EXPECT_EQ(state->code(), QStringLiteral(" 123456 \t")) << "the code is kept";
+    EXPECT_FALSE(paired());
+
+    // An answer that is not JSON, and one that lacks the pairing's fields.
+    const auto expectMessageThenClose = [&](const char* what) {
+        ASSERT_TRUE(waitRoutes({"connect", "alert"}, 10000)) << what << where(" gave no message");
+        EXPECT_TRUE(screen->isShown("alertErrorLabel")) << what;
+        ASSERT_TRUE(screen->tap("WidgetGeneralDialog_Close"));
+        ASSERT_TRUE(waitRoutes({"connect"}));
+        EXPECT_FALSE(paired()) << what;
+    };
+    stand->addFault({{"path", "/payload/"}, {"mode", "malformed"}, {"times", 1}});
+    send("123456");
+    expectMessageThenClose("a cut answer");
+    stand->post("/_stand/codes",
+                {{"code", "700001"}, {"payload", QJsonObject{{"connection", QJsonObject{}}}}});
+    send("700001");
+    expectMessageThenClose("an answer without the terminal");
+
+    // A restaurant named at length: the confirmation wraps it and stays on screen.
+    const QString name = QString::fromUtf8("Ресторан ") + QString(291, QChar(u'Щ'));
+    const QJsonObject longName{
+        {"connection",
+         QJsonObject{{"terminal_id", "pos-terminal-7"}, {"component_name", "iiko-front-plugin"}}},
+        {"terminal_info",
+         QJsonObject{{"terminal", QJsonObject{{"id", "term-7"}, {"name", "Касса"}}},
+                     {"terminal_group", QJsonObject{{"id", "g"}, {"name", "Зал"}}},
+                     {"restaurant", QJsonObject{{"name", name},
+                                                {"company_name", "ООО"},
+                                                {"address", "ул. Длинная, 1"}}}}}};
+    stand->post("/_stand/codes", {{"code", "700002"}, {"payload", longName}});
+    send("700002");
+    ASSERT_TRUE(waitConfirmation()) << where("no confirmation for a long name");
+    const QRectF card = screen->windowRect(screen->item("WidgetGeneralDialog_card"));
+    EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(screen->window()->size())).contains(card));
+    screen->save(screen->grab(), "connect_confirm_long_name");
+    ASSERT_TRUE(screen->tap("alertSecondaryButton"));
+    ASSERT_TRUE(waitRoutes({"connect"}));
+
+    // A payloads service that never answers: the progress veil, which the back action ends.
+    stand->addFault({{"path", "/payload/"}, {"mode", "hang"}, {"times", 1}});
+    send("123456");
+    ASSERT_TRUE(waitUntil([&] { return screen->isShown("progressOverlay"); }, 3000));
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(screen->window(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(screen->window(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !screen->isShown("progressOverlay"); }, 3000))
+        << where("the veil stayed");
+    EXPECT_EQ(GuestScreenHarness::routes(), QStringList{"connect"}) << "no message for a cancel";
+
+    // Still usable: the fixed code pairs the screen.
+    send("123456");
+    ASSERT_TRUE(waitConfirmation());
+    ASSERT_TRUE(screen->tap("alertMainButton"));
+    ASSERT_TRUE(waitRoutes({"status"}, 15000)) << where("no status card");
+    EXPECT_TRUE(paired());
 }
 
 }  // namespace
