@@ -18,12 +18,16 @@ Window {
     }
 
     RouteLayer {
+        id: routes
         objectName: "routeLayer"
         anchors.fill: parent
     }
 
     ProgressOverlay {
         anchors.fill: parent
+        // Its keys were the back action's; they return to the dialog on top.
+        onShownChanged: if (!shown)
+            routes.focusTop()
     }
 
     ToastLayer {

@@ -22,6 +22,7 @@ Item {
                 "objectName": "route_" + routeName
             }, properties);
             layer.pages[routeId] = component.createObject(layer, initial);
+            layer.focusTop();
         }
 
         function onPopped(routeId: int) {
@@ -29,6 +30,14 @@ Item {
             delete layer.pages[routeId];
             if (page)
                 page.close();
+            layer.focusTop();
         }
+    }
+
+    // The keys go to the route on top (to its field, when it has one).
+    function focusTop() {
+        const ids = Object.keys(layer.pages).map(Number);
+        if (ids.length > 0)
+            layer.pages[Math.max(...ids)].forceActiveFocus();
     }
 }

@@ -19,6 +19,10 @@ Item {
     implicitWidth: contentWidth + 2 * padding
     implicitHeight: column.implicitHeight + 2 * padding
 
+    function takeFocus() {
+        field.input.forceActiveFocus();
+    }
+
     function submit() {
         if (!connect.model || !connect.model.canSubmit)
             return;

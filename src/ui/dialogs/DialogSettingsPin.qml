@@ -24,6 +24,35 @@ Item {
     implicitWidth: contentWidth + 2 * padding
     implicitHeight: column.implicitHeight + 2 * padding
 
+    function takeFocus() {
+        input.forceActiveFocus();
+    }
+
+    // Back from a hidden or suspended program the keys return to the field; a mere loss
+    // and regain of the window's focus leaves them be.
+    property int lastAppState: -1
+
+    Connections {
+        target: Application
+
+        function onStateChanged() {
+            const state = Application.state;
+            if (pin.lastAppState === Qt.ApplicationInactive && state === Qt.ApplicationActive)
+                return;
+            if (state === Qt.ApplicationActive) {
+                input.focus = false;
+                refocus.start();
+            }
+            pin.lastAppState = state;
+        }
+    }
+
+    Timer {
+        id: refocus
+        interval: 10
+        onTriggered: input.forceActiveFocus()
+    }
+
     // Where the keys go; it draws nothing.
     TextInput {
         id: input
@@ -85,7 +114,10 @@ Item {
             width: Math.max(pin.rowWidth, 150 * Ui.Scale.f)
 
             TapHandler {
-                onTapped: input.forceActiveFocus()
+                onTapped: {
+                    input.focus = false;
+                    refocus.start();
+                }
             }
 
             Text {

@@ -24,6 +24,12 @@ Item {
 
     readonly property bool isError: model !== null && model.isError
 
+    // What Enter does: the main button.
+    function accept() {
+        if (alert.model)
+            alert.model.onButtonTap();
+    }
+
     // The error label with its 10 h gap towards the title.
     component ErrorLabel: Column {
         width: parent.width

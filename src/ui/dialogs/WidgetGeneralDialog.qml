@@ -16,6 +16,8 @@ FadeRoute {
     property url content
     property var model: null
     readonly property real reserve: 84 * Ui.Scale.h
+    // The content as loaded; its optional `accept()` and `takeFocus()` are looked up by name.
+    readonly property var loaded: body.item
 
     // The back action closes a cancelable dialog with no result; others stay.
     focus: true
@@ -23,6 +25,19 @@ FadeRoute {
         Navigation.popRoute(dialog.routeId)
     Keys.onBackPressed: if (dialog.isCancelable)
         Navigation.popRoute(dialog.routeId)
+
+    // A content with an input of its own takes the keys whenever the dialog gets them.
+    onActiveFocusChanged: if (activeFocus && loaded && typeof loaded.takeFocus === "function")
+        loaded.takeFocus()
+
+    // Enter presses the main button of a content that has one (an alert's).
+    Keys.onReturnPressed: dialog.accept()
+    Keys.onEnterPressed: dialog.accept()
+
+    function accept() {
+        if (loaded && typeof loaded.accept === "function")
+            loaded.accept();
+    }
 
     function onCancelTap() {
         if (dialog.isCancelable)

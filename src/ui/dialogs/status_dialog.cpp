@@ -26,12 +26,10 @@ AlertParams StatusDialog::build() {
     AlertParams params;
     params.title = appText(QStringLiteral("connectSuccessTitle"),
                            QStringLiteral("Вы подключены\nк\u00a0терминалу"));
-    params.message =
-        fillPlaceholder(fillPlaceholder(appText(QStringLiteral("connectSuccessMessage"),
-                                                QStringLiteral("Терминал №%s\u2028в ресторане %s")),
-                                        terminal),
-                        pairedRestaurantName())
-            .trimmed();
+    params.message = fillPlaceholders(appText(QStringLiteral("connectSuccessMessage"),
+                                              QStringLiteral("Терминал №%s\u2028в ресторане %s")),
+                                      {terminal, pairedRestaurantName()})
+                         .trimmed();
     params.buttonText =
         appText(QStringLiteral("connectSuccessAction"), QStringLiteral("Отвязать терминал"));
     // The card closes first, then the unlinking asks.
