@@ -15,6 +15,7 @@
 #include "brand/service_display_scale.h"
 #include "brand/service_tavlen_build_config.h"
 #include "brand/translate.h"
+#include "diagnostics/service_log_sender.h"
 #include "link/amqp/ping_task_handler.h"
 #include "link/amqp/service_rabbit.h"
 #include "link/link_bootstrap.h"
@@ -124,9 +125,20 @@ std::optional<PayloadData> App::tryParsePayloadData(const QStringList& args) {
     }
 }
 
+namespace {
+
+std::vector<std::shared_ptr<LogOutput>> shippingOutputs() {
+    return {std::make_shared<LogSenderOutput>([]() -> std::shared_ptr<ServiceLogSender> {
+        return di.isRegistered<ServiceLogSender>() ? di.get<ServiceLogSender>() : nullptr;
+    })};
+}
+
+}  // namespace
+
 QCoro::Task<void> App::setupDI() {
-    // The log shipping output joins the list once it exists.
-    co_await setupSupportDI({});
+    // Registered before the logger, whose shipping output feeds it.
+    di.registerLazySingleton<ServiceLogSender>([] { return std::make_shared<ServiceLogSender>(); });
+    co_await setupSupportDI(shippingOutputs());
     setupBrandDI();
     setupBrandAssetsDI();
     di.registerLazySingleton<CrashReporter>([] { return std::make_shared<CrashReporter>(); });
@@ -163,6 +175,8 @@ void App::runApp() {
     engine = new QQmlApplicationEngine;
     prepareViewEngine(*engine);
     engine->load(QUrl(QStringLiteral("qrc:/GuestScreen/App/Main.qml")));
+    // Shipping starts with the home screen; until now events only accumulated.
+    di.get<ServiceLogSender>()->init();
     auto* window = rootWindow();
     if (!window) {
         logE(QStringLiteral("Root window failed to load"));

@@ -74,6 +74,13 @@ public:
         return _entries.contains(typeid(T));
     }
 
+    // A singleton that exists already; looking it up constructs nothing.
+    template <class T>
+    bool isCreated() const {
+        const auto it = _entries.find(typeid(T));
+        return it != _entries.end() && it->second.instance != nullptr;
+    }
+
     template <class T>
     void unregister() {
         _entries.erase(typeid(T));

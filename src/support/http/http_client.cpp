@@ -60,6 +60,9 @@ QCoro::Task<HttpResponse> HttpClient::perform(HttpRequest request) {
     QNetworkRequest networkRequest(request.url);
     for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
     networkRequest.setTransferTimeout(static_cast<int>(_options.timeout.count()));
+    if (!_options.followRedirects)
+        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                    QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply =
         _network->sendCustomRequest(networkRequest, request.method, request.body);
     // Deleted when this call ends, whatever happens to its caller.

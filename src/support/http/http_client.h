@@ -48,6 +48,8 @@ public:
     struct Options {
         std::chrono::milliseconds timeout{30000};
         qint64 maxResponseBytes = 16 * 1024 * 1024;
+        // Off: a redirect answer is the answer (a failure, as it is not 2xx).
+        bool followRedirects = true;
     };
 
     explicit HttpClient(Options options);
