@@ -50,15 +50,6 @@ DesignConfigBlock<P> themed(const Stored& stored, const DesignConfigBlockOptiona
 
 }  // namespace
 
-bool ServiceTavlenDebug::isUseDefaultConfig() const {
-    if (!di.isRegistered<ToolsStorage>()) return false;
-    return di.get<ToolsStorage>()->getBool(keyUseDefaultConfig);
-}
-
-void ServiceTavlenDebug::setUseDefaultConfig(bool value) {
-    di.get<ToolsStorage>()->putBool(keyUseDefaultConfig, value);
-}
-
 const DesignConfig& ServiceTavlenDesign::defaultDesignConfig() {
     static const DesignConfig config = [] {
         DesignConfig result;

@@ -8,16 +8,7 @@
 
 #include "brand/build_config.h"
 #include "brand/design_config.h"
-
-// Carries the development switches the design reads; the debug screen sets them.
-class ServiceTavlenDebug {
-public:
-    static inline const QString keyUseDefaultConfig =
-        QStringLiteral("ServiceTavlenDebug.keyUseDefaultConfig");
-    // False while no storage is registered.
-    bool isUseDefaultConfig() const;
-    void setUseDefaultConfig(bool value);
-};
+#include "brand/service_tavlen_debug.h"
 
 class ServiceTavlenBaseUrl {
 public:

@@ -14,6 +14,7 @@
 #include "brand/service_assets.h"
 #include "brand/service_display_scale.h"
 #include "brand/service_tavlen_build_config.h"
+#include "brand/service_tavlen_debug.h"
 #include "brand/translate.h"
 #include "diagnostics/service_log_sender.h"
 #include "link/amqp/ping_task_handler.h"
@@ -30,6 +31,7 @@
 #include "support/async/unhandled.h"
 #include "support/di/registry.h"
 #include "support/logging/log.h"
+#include "support/logging/logger.h"
 #include "support/storage/tools_storage.h"
 #include "ui/controls/remote_images.h"
 #include "ui/dialogs/alert_presenter.h"
@@ -72,6 +74,7 @@ QCoro::Task<void> App::start(std::shared_ptr<Config> config, QStringList args) {
         di.get<ServicePayloads>()->setData(root);
     }
     startCrashReporting();
+    di.get<ServiceTavlenDebug>()->unblock();
     runApp();
 }
 
@@ -83,6 +86,8 @@ QCoro::Task<void> App::init(std::shared_ptr<Config> config) {
     // Landscape only and the system-bar style concern mobile platforms; a desktop
     // window has neither.
     co_await AppSupport::init();
+    // The log file, when support staff switched it on, from the first lines on.
+    co_await updateLogger(di.get<ServiceTavlenDebug>()->isSavedLogsInFile());
     co_await di.get<Translate>()->init();
     co_await di.get<ServiceTavlenBuildConfig>()->init();
     co_await di.get<ServiceAssets>()->init();
