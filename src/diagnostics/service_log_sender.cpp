@@ -31,6 +31,12 @@ LogStreamLabels labelsOfTheScreen() {
     return labels;
 }
 
+QString refusedText(const HttpResponse& response) {
+    return QStringLiteral("Ошибка отправки логов код(%1) [%2]")
+        .arg(response.statusCode)
+        .arg(QString::fromUtf8(response.body));
+}
+
 qint64 microseconds(std::chrono::system_clock::time_point time) {
     return std::chrono::duration_cast<std::chrono::microseconds>(time.time_since_epoch()).count();
 }
@@ -131,15 +137,11 @@ QCoro::Task<void> ServiceLogSender::sendLogs() {
     try {
         const HttpResponse response = co_await _client->send(std::move(request));
         if (!QString::number(response.statusCode).startsWith(QLatin1Char('2')))
-            failure = QStringLiteral("Ошибка отправки логов код(%1) [%2]")
-                          .arg(response.statusCode)
-                          .arg(QString::fromUtf8(response.body));
+            failure = refusedText(response);
     } catch (const HttpError& error) {
         // An answer with an error status is a failure with its code and body.
         if (const auto& response = error.response())
-            failure = QStringLiteral("Ошибка отправки логов код(%1) [%2]")
-                          .arg(response->statusCode)
-                          .arg(QString::fromUtf8(response->body));
+            failure = refusedText(*response);
         else
             failure = error.text();
     } catch (const std::exception& error) {

@@ -4,9 +4,11 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRawFont>
+#include <QSettings>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -18,6 +20,7 @@
 #include "support/di/registry.h"
 #include "support/events/tools_event_bus.h"
 #include "support/logging/logger.h"
+#include "support/storage/tools_storage.h"
 #include "ui/promo/service_dish_images.h"
 
 QByteArray fixture(const char* name) {
@@ -78,6 +81,16 @@ QCoro::Task<void> MemorySecretStore::remove(QString key) {
     if (!available) throw Unavailable("no secret service");
     values.remove(key);
     co_return;
+}
+
+std::shared_ptr<ToolsStorage> registerMemoryStorage(const QString& folder) {
+    const QString ini = QDir(folder).filePath(QStringLiteral("prefs.ini"));
+    auto storage = std::make_shared<ToolsStorage>(std::make_shared<MemorySecretStore>(), [ini] {
+        return std::make_unique<QSettings>(ini, QSettings::IniFormat);
+    });
+    syncWait(storage->init());
+    di.registerSingleton<ToolsStorage>(storage);
+    return storage;
 }
 
 int colourfulPixels(const QImage& image) {

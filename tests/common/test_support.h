@@ -78,6 +78,11 @@ public:
     bool available = true;
 };
 
+class ToolsStorage;
+// Preferences in an INI file under `folder` and the protected store in memory, initialised
+// and registered.
+std::shared_ptr<ToolsStorage> registerMemoryStorage(const QString& folder);
+
 // An open font of Debian's fonts-noto-core (scripts/install-deps) whose own family name
 // ("Noto Serif", "Noto Sans") is not its file's name; empty (and a failure) when missing.
 QByteArray notoFont(const char* file);

@@ -17,6 +17,20 @@ AlertParams AlertParams::errorRetry(const QString& message, std::function<void()
     return params;
 }
 
+AlertParams AlertParams::confirm(QString title, QString message, QString acceptText) {
+    AlertParams params;
+    params.title = std::move(title);
+    params.message = std::move(message);
+    params.buttonText = std::move(acceptText);
+    params.onButtonTapResult = QStringLiteral("true");
+    params.secondaryButtonText = appText(QStringLiteral("buttonCancel"), QStringLiteral("Отмена"));
+    return params;
+}
+
+bool AlertParams::isAccepted(const QVariant& result) {
+    return result.typeId() == QMetaType::QString && result.toString() == QLatin1String("true");
+}
+
 AlertState::AlertState(AlertParams params, QObject* parent)
     : QObject(parent), _params(std::move(params)) {
     if (_params.autoTapButtonAfterMs) {

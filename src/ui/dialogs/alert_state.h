@@ -25,6 +25,10 @@ struct AlertParams {
 
     // The bootstrap's alert: presses its own button every 10 s until the link works.
     static AlertParams errorRetry(const QString& message, std::function<void()> retry);
+    // A question: the main button accepts (the text "true"), "Отмена" beside it does not.
+    static AlertParams confirm(QString title, QString message, QString acceptText);
+    // Closed with the text "true"; the close icon's boolean true is not an acceptance.
+    static bool isAccepted(const QVariant& result);
 };
 
 // One shown alert: the countdown, its own closing and the buttons' actions. The view

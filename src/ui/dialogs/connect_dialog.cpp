@@ -18,12 +18,6 @@
 
 namespace {
 
-const QString trueResult = QStringLiteral("true");
-
-bool isTrueText(const QVariant& result) {
-    return result.typeId() == QMetaType::QString && result.toString() == trueResult;
-}
-
 // A code that cannot name a payload: nothing to send.
 bool isUnusableCode(const QString& code) {
     return code.isEmpty() || code == QLatin1String(".") || code == QLatin1String("..");
@@ -111,15 +105,12 @@ QCoro::Task<void> ConnectState::handleCode(QPointer<ConnectState> self, QString 
 
 QCoro::Task<void> ConnectState::onResponsePayload(QPointer<ConnectState> self,
                                                   RootPayload payload) {
-    AlertParams confirm;
-    confirm.title = appText(QStringLiteral("connectConfirmTitle"), QStringLiteral("Подключение"));
-    confirm.message = confirmMessage(payload);
-    confirm.buttonText =
-        appText(QStringLiteral("connectConfirmAccept"), QStringLiteral("Да, подключить"));
-    confirm.onButtonTapResult = trueResult;
-    confirm.secondaryButtonText = appText(QStringLiteral("buttonCancel"), QStringLiteral("Отмена"));
+    AlertParams confirm = AlertParams::confirm(
+        appText(QStringLiteral("connectConfirmTitle"), QStringLiteral("Подключение")),
+        confirmMessage(payload),
+        appText(QStringLiteral("connectConfirmAccept"), QStringLiteral("Да, подключить")));
     const QVariant answer = co_await di.get<AlertPresenter>()->show(std::move(confirm));
-    if (!self || !self->_shown || !isTrueText(answer)) co_return;
+    if (!self || !self->_shown || !AlertParams::isAccepted(answer)) co_return;
 
     logI(QStringLiteral("Connect: подключение подтверждено, ресторан [") +
          payload.payload.terminal_info.restaurant.name + QLatin1Char(']'));

@@ -4,6 +4,7 @@
 #include "link/service_terminals.h"
 #include "support/async/unhandled.h"
 #include "support/di/registry.h"
+#include "ui/dialogs/alert_state.h"
 #include "ui/dialogs/connect_dialog.h"
 #include "ui/dialogs/settings_pin_dialog.h"
 #include "ui/dialogs/status_dialog.h"
@@ -12,8 +13,7 @@ QCoro::Task<bool> StaffSettings::passSettingsPin() {
     const QString pin = di.get<ServiceTerminals>()->getSettingsPin();
     if (pin.isEmpty()) co_return true;
     const QVariant result = co_await di.get<SettingsPinDialog>()->show(pin);
-    // The close icon answers the boolean true, which is not the PIN's "true".
-    co_return result.typeId() == QMetaType::QString&& result.toString() == QLatin1String("true");
+    co_return AlertParams::isAccepted(result);
 }
 
 void StaffSettings::openSettings() {

@@ -43,20 +43,15 @@ QCoro::Task<void> StatusDialog::show() {
 
 QCoro::Task<void> StatusDialog::unlink() {
     if (!di.isRegistered<ToolsNavigator>()) co_return;
-    AlertParams confirm;
-    confirm.title = appText(QStringLiteral("disconnectTitle"), QStringLiteral("Подключение"));
-    confirm.message =
+    AlertParams confirm = AlertParams::confirm(
+        appText(QStringLiteral("disconnectTitle"), QStringLiteral("Подключение")),
         fillPlaceholder(appText(QStringLiteral("disconnectMessage"),
                                 QStringLiteral("Вы хотите отключить терминал в ресторане %s")),
                         pairedRestaurantName())
-            .trimmed();
-    confirm.buttonText =
-        appText(QStringLiteral("disconnectAccept"), QStringLiteral("Да, отключить"));
-    confirm.onButtonTapResult = QStringLiteral("true");
-    confirm.secondaryButtonText = appText(QStringLiteral("buttonCancel"), QStringLiteral("Отмена"));
+            .trimmed(),
+        appText(QStringLiteral("disconnectAccept"), QStringLiteral("Да, отключить")));
     const QVariant answer = co_await di.get<AlertPresenter>()->show(std::move(confirm));
-    if (answer.typeId() != QMetaType::QString || answer.toString() != QLatin1String("true"))
-        co_return;
+    if (!AlertParams::isAccepted(answer)) co_return;
     logI(QStringLiteral("Отвязка терминала: данные подключения забыты"));
     di.get<ServicePayloads>()->clear();
     di.get<ServiceTerminals>()->clear();

@@ -21,13 +21,7 @@ protected:
         ASSERT_TRUE(folder.isValid());
         capture = resetRegistryWithCapturingLogger();
         di.registerSingleton<ToolsEventBus>(std::make_shared<ToolsEventBus>());
-        auto storage =
-            std::make_shared<ToolsStorage>(std::make_shared<MemorySecretStore>(), [this] {
-                return std::make_unique<QSettings>(folder.filePath("prefs.ini"),
-                                                   QSettings::IniFormat);
-            });
-        syncWait(storage->init());
-        di.registerSingleton<ToolsStorage>(storage);
+        registerMemoryStorage(folder.path());
         setupBrandDI();
         di.registerSingleton<ServiceTavlenBuildConfig>(
             std::make_shared<ServiceTavlenBuildConfig>(folder.path()));

@@ -17,13 +17,7 @@ class TavlenDebugTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetRegistryWithCapturingLogger();
-        auto storage =
-            std::make_shared<ToolsStorage>(std::make_shared<MemorySecretStore>(), [this] {
-                return std::make_unique<QSettings>(folder.filePath("prefs.ini"),
-                                                   QSettings::IniFormat);
-            });
-        syncWait(storage->init());
-        di.registerSingleton<ToolsStorage>(storage);
+        registerMemoryStorage(folder.path());
         SlowRequestsOption::current() = {};
     }
     void TearDown() override {
