@@ -1,4 +1,5 @@
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include "common/backend_fixture.h"
 #include "link/amqp/service_rabbit.h"
@@ -136,8 +137,11 @@ TEST_F(MessageRules, ConfigUpdatesPingsAndBadBodies) {
     EXPECT_EQ(capture->lines.filter("Мониторинг подключения: ошибка декодирования Rabbit [").size(),
               5);
     EXPECT_EQ(changes, 0);
-    EXPECT_FALSE(logText().contains("4321"));
-    EXPECT_FALSE(logText().contains("broker-secret"));
+    // Without the lines' time stamps, whose microseconds may hold any four digits.
+    QString messages = logText();
+    messages.remove(QRegularExpression(QStringLiteral("(?m)^\\S+ \\S+ ")));
+    EXPECT_FALSE(messages.contains("4321"));
+    EXPECT_FALSE(messages.contains("broker-secret"));
 }
 
 }  // namespace
