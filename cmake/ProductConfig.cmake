@@ -13,7 +13,7 @@ set(GS_PRODUCT_KEYS
     subscriptionPeriod:duration languageCode:text currencySign:text
     brandSlug:optional dialogTransitionDuration:duration
     crashReportDsn:text logPushUrl:url logPushCredentials:text logPushTenant:text
-    figmaToken:text debugConfigUrl:url debugConfigSecret:text debugServerUrl:url
+    figmaToken:text figmaApiUrl:url debugConfigUrl:url debugConfigSecret:text debugServerUrl:url
     defaultSettingsPin:text)
 
 function(gs_check_product_config file)

@@ -6,6 +6,7 @@
 #include "broker_delivery.h"
 #include "broker_publisher.h"
 #include "control_api.h"
+#include "figma_service.h"
 #include "images_service.h"
 #include "payloads_service.h"
 #include "process_watch.h"
@@ -39,6 +40,7 @@ int main(int argc, char* argv[]) {
     BrokerPublisher publisher(options->broker);
     BrokerDelivery delivery(publisher, terminals);
     ImagesService images;
+    FigmaService figma;
     ScenarioPlayer scenario(delivery, terminals);
 
     StandServer server;
@@ -51,6 +53,7 @@ int main(int argc, char* argv[]) {
     server.mount(QStringLiteral("api"), &crashes);
     server.mount(QStringLiteral("loki"), &logs);
     server.mount(QStringLiteral("images"), &images);
+    server.mount(QStringLiteral("figma"), &figma);
     ControlApi control({server.journal(), server.faults(), tokens, payloads, terminals, crashes,
                         logs, delivery, scenario});
     server.setControl(&control);

@@ -73,6 +73,11 @@ QCoro::Task<void> ServiceTavlenBuildConfig::init() {
     co_await initDev();
 }
 
+bool ServiceTavlenBuildConfig::hasPackagedConfig() const {
+    QFile file(_assetRoot + QStringLiteral("assets/build_config.json"));
+    return file.open(QIODevice::ReadOnly);
+}
+
 QCoro::Task<bool> ServiceTavlenBuildConfig::initFromFile() {
     try {
         logI(QStringLiteral("[ServiceTavlenBuildConfig.initFromFile] вызван"));

@@ -19,6 +19,8 @@ public:
     // Restores debugUrl and debugSecret from the product configuration.
     void resetDebugSettings();
 
+    // Whether the packaged "assets/build_config.json" can be read.
+    bool hasPackagedConfig() const;
     // The built-in fallback configuration.
     BuildConfig debugConfig() const;
 

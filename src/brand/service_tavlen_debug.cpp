@@ -19,6 +19,27 @@ bool ServiceTavlenDebug::isDebugEnabled() const {
 
 void ServiceTavlenDebug::setDebugEnabled(bool value) {
     storage()->putBool(keyDebugEnabled, value);
+    notifyDebugEnabled();
+}
+
+void ServiceTavlenDebug::unblock() {
+    _blocked = false;
+    notifyDebugEnabled();
+}
+
+int ServiceTavlenDebug::addDebugEnabledListener(std::function<void()> listener) {
+    _listeners.emplace(_nextListenerId, std::move(listener));
+    return _nextListenerId++;
+}
+
+void ServiceTavlenDebug::removeDebugEnabledListener(int id) {
+    _listeners.erase(id);
+}
+
+void ServiceTavlenDebug::notifyDebugEnabled() {
+    // A listener may remove itself.
+    const auto listeners = _listeners;
+    for (const auto& [id, listener] : listeners) listener();
 }
 
 bool ServiceTavlenDebug::isUseDefaultConfig() const {

@@ -2,6 +2,8 @@
 
 #include <qcoro/qcorotask.h>
 #include <QString>
+#include <functional>
+#include <map>
 
 // The support staff's debug settings, kept across restarts (the design reads the default-config
 // switch), and the process-wide slow-request option they drive. Debugging counts as off while the
@@ -20,10 +22,13 @@ public:
     static inline const QString keySlowRequestsMs =
         QStringLiteral("ServiceDebug.keySlowRequestsMs");
 
-    void unblock() { _blocked = false; }
+    void unblock();
 
     bool isDebugEnabled() const;
     void setDebugEnabled(bool value);
+    // Called after every change of what isDebugEnabled() answers; returns an id for removal.
+    int addDebugEnabledListener(std::function<void()> listener);
+    void removeDebugEnabledListener(int id);
     bool isUseDefaultConfig() const;
     void setUseDefaultConfig(bool value);
     bool isSavedLogsInFile() const;
@@ -41,5 +46,9 @@ public:
     void updateSlowRequests();
 
 private:
+    void notifyDebugEnabled();
+
     bool _blocked = true;
+    std::map<int, std::function<void()>> _listeners;
+    int _nextListenerId = 0;
 };

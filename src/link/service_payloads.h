@@ -14,6 +14,9 @@ public:
     void setData(std::optional<RootPayload> payload);
     void clear() { setData(std::nullopt); }
 
+    // The payload given on the command line, as read at start (support staff see it).
+    std::optional<PayloadData> launchData;
+
 private:
     std::optional<RootPayload> _data;
 };

@@ -17,6 +17,7 @@
 #include "brand/service_tavlen_debug.h"
 #include "brand/translate.h"
 #include "diagnostics/service_log_sender.h"
+#include "diagnostics/tools_figma.h"
 #include "link/amqp/ping_task_handler.h"
 #include "link/amqp/service_rabbit.h"
 #include "link/link_bootstrap.h"
@@ -34,6 +35,7 @@
 #include "support/logging/logger.h"
 #include "support/storage/tools_storage.h"
 #include "ui/controls/remote_images.h"
+#include "ui/debug/debug_routes.h"
 #include "ui/dialogs/alert_presenter.h"
 #include "ui/dialogs/settings_pin_dialog.h"
 #include "ui/order/tools_mapper.h"
@@ -44,6 +46,7 @@ Q_IMPORT_QML_PLUGIN(GuestScreen_OrderPlugin)
 Q_IMPORT_QML_PLUGIN(GuestScreen_GreetingPlugin)
 Q_IMPORT_QML_PLUGIN(GuestScreen_PromoPlugin)
 Q_IMPORT_QML_PLUGIN(GuestScreen_DialogsPlugin)
+Q_IMPORT_QML_PLUGIN(GuestScreen_DebugPlugin)
 Q_IMPORT_QML_PLUGIN(GuestScreen_HomePlugin)
 Q_IMPORT_QML_PLUGIN(GuestScreen_AppPlugin)
 
@@ -72,8 +75,11 @@ QCoro::Task<void> App::start(std::shared_ptr<Config> config, QStringList args) {
         root.seconds_left = 1;
         root.payload = *_startPayloadData;
         di.get<ServicePayloads>()->setData(root);
+        di.get<ServicePayloads>()->launchData = _startPayloadData;
     }
     startCrashReporting();
+    // Debugging follows the stored switch from here on; the home screen turns it off.
+    di.get<ServiceTavlenDebug>()->setDebugEnabled(true);
     di.get<ServiceTavlenDebug>()->unblock();
     runApp();
 }
@@ -91,6 +97,7 @@ QCoro::Task<void> App::init(std::shared_ptr<Config> config) {
     co_await di.get<Translate>()->init();
     co_await di.get<ServiceTavlenBuildConfig>()->init();
     co_await di.get<ServiceAssets>()->init();
+    di.get<ToolsFigma>()->init();
     ToolsMapper::setPluralBonus([](qint64 count) { return AppTranslates::pluralBonus(count); });
     di.get<ServiceAuth>()->init();
     di.get<ServiceDevice>()->init();
@@ -160,6 +167,8 @@ QCoro::Task<void> App::setupDI() {
     di.registerLazySingleton<PingTaskHandler>([] { return std::make_shared<PingTaskHandler>(); });
     di.registerLazySingleton<LinkBootstrap>([] { return std::make_shared<LinkBootstrap>(); });
     di.registerLazySingleton<AlertPresenter>([] { return std::make_shared<AlertPresenter>(); });
+    di.registerLazySingleton<DebugScreens>([] { return std::make_shared<DebugRoutes>(); });
+    di.registerLazySingleton<ToolsFigma>([] { return std::make_shared<ToolsFigma>(); });
     di.registerLazySingleton<SettingsPinDialog>(
         [] { return std::make_shared<SettingsPinDialog>(); });
     di.registerLazySingleton<ErrorAlertPresenter>([] { return di.get<AlertPresenter>(); });

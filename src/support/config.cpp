@@ -42,6 +42,7 @@ Config::Config(const QJsonObject& settings)
       _logPushCredentials(text(settings, "logPushCredentials")),
       _logPushTenant(text(settings, "logPushTenant")),
       _figmaToken(text(settings, "figmaToken")),
+      _figmaApiUrl(url(settings, "figmaApiUrl")),
       _debugConfigUrl(url(settings, "debugConfigUrl")),
       _debugConfigSecret(text(settings, "debugConfigSecret")),
       _debugServerUrl(url(settings, "debugServerUrl")),

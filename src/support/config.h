@@ -38,6 +38,8 @@ public:
     const QString& logPushCredentials() const { return _logPushCredentials; }
     const QString& logPushTenant() const { return _logPushTenant; }
     const QString& figmaToken() const { return _figmaToken; }
+    // The design tool's REST API (its public host in production).
+    const QUrl& figmaApiUrl() const { return _figmaApiUrl; }
     const QUrl& debugConfigUrl() const { return _debugConfigUrl; }
     const QString& debugConfigSecret() const { return _debugConfigSecret; }
     const QUrl& debugServerUrl() const { return _debugServerUrl; }
@@ -61,6 +63,7 @@ private:
     QString _logPushCredentials;
     QString _logPushTenant;
     QString _figmaToken;
+    QUrl _figmaApiUrl;
     QUrl _debugConfigUrl;
     QString _debugConfigSecret;
     QUrl _debugServerUrl;

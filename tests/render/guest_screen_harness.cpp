@@ -16,8 +16,10 @@
 #include "brand/service_assets.h"
 #include "brand/service_display_scale.h"
 #include "brand/service_tavlen_build_config.h"
+#include "brand/service_tavlen_debug.h"
 #include "brand/service_tavlen_design.h"
 #include "brand/translate.h"
+#include "diagnostics/tools_figma.h"
 #include "link/amqp/service_rabbit.h"
 #include "link/service_app_context.h"
 #include "link/service_auth.h"
@@ -115,6 +117,9 @@ GuestScreenHarness::GuestScreenHarness(StandProcess& stand, QSize size, Start st
         di.get<ServicePayloads>()->setData(root);
     }
     di.get<CrashReporter>()->init(di.get<Config>()->crashReportDsn(), 1.0, 1.0);
+    di.get<ToolsFigma>()->init();
+    di.get<ServiceTavlenDebug>()->setDebugEnabled(true);
+    di.get<ServiceTavlenDebug>()->unblock();
 
     _contextSubscription = di.get<ToolsEventBus>()->subscribe<EventAppContextChanged>(
         [this](const EventAppContextChanged&) { ++_applied; });

@@ -42,6 +42,8 @@ QCoro::Task<void> CompactLogInterceptor::onResponse(const HttpResponse& response
                      formatHeaders(response.headers) + QStringLiteral("] Запрос замедлен!"));
         QTimer delay;
         delay.setSingleShot(true);
+        // A coarse timer may end the slowing up to 5 % early.
+        delay.setTimerType(Qt::PreciseTimer);
         delay.start(slow.delayMs);
         co_await delay;
     }

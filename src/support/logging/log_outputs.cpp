@@ -46,12 +46,14 @@ QStringList FileSource::readLines() const {
     return rows;
 }
 
-void FileSource::addLine(const QString& text) {
-    ++_rowsCount;
+void FileSource::addLines(const QStringList& rows) {
     QFile file(_path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         throw std::runtime_error(file.errorString().toStdString());
-    file.write((text + QLatin1Char('\n')).toUtf8());
+    QByteArray content;
+    for (const QString& row : rows) content += (row + QLatin1Char('\n')).toUtf8();
+    file.write(content);
+    _rowsCount += static_cast<int>(rows.size());
 }
 
 void FileSource::setLines(const QStringList& rows) {
@@ -71,7 +73,78 @@ void FileSource::updateRowsCount() {
 LimitedFileOutput::LimitedFileOutput(FileLimits limits, DirectoryProvider documentsDirectory)
     : _limits(limits),
       _documentsDirectory(documentsDirectory ? std::move(documentsDirectory)
-                                             : defaultDocumentsDirectory) {}
+                                             : defaultDocumentsDirectory),
+      _worker([this] { run(); }) {}
+
+LimitedFileOutput::~LimitedFileOutput() {
+    {
+        const std::lock_guard lock(_mutex);
+        _stopping = true;
+    }
+    _wake.notify_all();
+    _worker.join();
+}
+
+void LimitedFileOutput::output(const OutputEvent& event) {
+    {
+        const std::lock_guard lock(_mutex);
+        // A multi-line message is several rows of the file; each counts and is cut alone.
+        static const QRegularExpression rowEnd(QStringLiteral("\r\n|\n|\r"));
+        for (const QString& line : event.lines)
+            for (const QString& row : line.split(rowEnd)) {
+                if (_queue.size() >= maxQueuedLines) {
+                    _queue.pop_front();
+                    ++_dropped;
+                }
+                _queue.push_back(row.left(_limits.maxLineLength));
+            }
+    }
+    _wake.notify_one();
+}
+
+void LimitedFileOutput::run() {
+    std::unique_lock lock(_mutex);
+    for (;;) {
+        _wake.wait(lock, [this] { return _stopping || !_queue.empty(); });
+        if (_queue.empty()) return;  // stopping with nothing left
+        std::deque<QString> batch;
+        batch.swap(_queue);
+        if (_dropped > 0) {
+            batch.push_front(
+                QStringLiteral("[log file] %1 lines dropped: the disk was behind").arg(_dropped));
+            _dropped = 0;
+        }
+        _writing = true;
+        lock.unlock();
+        writeBatch(std::move(batch));
+        lock.lock();
+        _writing = false;
+        _idle.notify_all();
+    }
+}
+
+void LimitedFileOutput::flush() {
+    std::unique_lock lock(_mutex);
+    _idle.wait(lock, [this] { return _queue.empty() && !_writing; });
+}
+
+bool LimitedFileOutput::isLocated() {
+    flush();
+    const std::lock_guard lock(_mutex);
+    return _source.has_value();
+}
+
+QStringList LimitedFileOutput::readLines() {
+    flush();
+    const std::lock_guard lock(_mutex);
+    return _source ? _source->readLines() : QStringList();
+}
+
+int LimitedFileOutput::rowsCount() {
+    flush();
+    const std::lock_guard lock(_mutex);
+    return _source ? _source->rowsCount() : 0;
+}
 
 void LimitedFileOutput::waitForFileIfNeed() {
     if (_located) return;
@@ -95,11 +168,11 @@ void LimitedFileOutput::waitForFileIfNeed() {
     }
 }
 
-void LimitedFileOutput::output(const OutputEvent& event) {
+void LimitedFileOutput::writeBatch(std::deque<QString> lines) {
     waitForFileIfNeed();
     if (!_source) return;
-    for (const QString& line : event.lines) {
-        _source->addLine(line.left(_limits.maxLineLength));
+    try {
+        _source->addLines({lines.begin(), lines.end()});
         if (_source->rowsCount() > _limits.maxRows) {
             const auto keep = static_cast<qsizetype>(
                 std::lround(_limits.maxRows * (1.0 - _limits.percentToRemove)));
@@ -107,5 +180,8 @@ void LimitedFileOutput::output(const OutputEvent& event) {
             if (rows.size() > keep) rows = rows.mid(rows.size() - keep);
             _source->setLines(rows);
         }
+    } catch (const std::exception& error) {
+        printToConsole(QStringLiteral("Error while writing file ") +
+                       QString::fromStdString(error.what()));
     }
 }

@@ -3,10 +3,13 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "support/logging/log_event.h"
@@ -39,7 +42,7 @@ public:
     int rowsCount() const { return _rowsCount; }
     bool isExist() const;
     QStringList readLines() const;
-    void addLine(const QString& text);
+    void addLines(const QStringList& rows);
     void setLines(const QStringList& rows);
     void updateRowsCount();
 
@@ -54,22 +57,44 @@ struct FileLimits {
     double percentToRemove = 0.2;
 };
 
-// Appends every line to "app_logs.txt" in the documents folder, trimmed to a bound.
+// Appends every line to "app_logs.txt" in the documents folder, trimmed to a bound. The disk is
+// written by a worker thread: logging never waits for it.
 class LimitedFileOutput : public LogOutput {
 public:
     static constexpr auto fileName = "app_logs.txt";
+    // Lines waiting for the disk beyond this many drop the oldest (and say so in the file).
+    static constexpr std::size_t maxQueuedLines = 20000;
     using DirectoryProvider = std::function<QString()>;
 
     explicit LimitedFileOutput(FileLimits limits = {}, DirectoryProvider documentsDirectory = {});
+    ~LimitedFileOutput() override;
 
     void output(const OutputEvent& event) override;
-    const FileSource* source() const { return _source ? &*_source : nullptr; }
+    const FileLimits& limits() const { return _limits; }
+
+    // Waits until the queued lines are on disk.
+    void flush();
+    // After a flush: whether the file could be used, its rows and their number.
+    bool isLocated();
+    QStringList readLines();
+    int rowsCount();
 
 private:
+    void run();
+    void writeBatch(std::deque<QString> lines);
     void waitForFileIfNeed();
 
     FileLimits _limits;
     DirectoryProvider _documentsDirectory;
     bool _located = false;
-    std::optional<FileSource> _source;
+    std::optional<FileSource> _source;  // the worker's, or under _mutex while it is idle
+
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::condition_variable _idle;
+    std::deque<QString> _queue;
+    std::size_t _dropped = 0;
+    bool _writing = false;
+    bool _stopping = false;
+    std::thread _worker;
 };

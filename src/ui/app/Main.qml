@@ -1,3 +1,4 @@
+import GuestScreen.Debug
 import GuestScreen.Home
 import QtQuick
 import QtQuick.Window
@@ -20,6 +21,10 @@ Window {
     RouteLayer {
         id: routes
         objectName: "routeLayer"
+        anchors.fill: parent
+    }
+
+    WidgetToolsFigma {
         anchors.fill: parent
     }
 

@@ -102,4 +102,7 @@ FadeRoute {
             onTapped: dialog.onCancelTap()
         }
     }
+
+    DebugOverlay {
+    }
 }

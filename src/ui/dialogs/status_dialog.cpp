@@ -53,6 +53,10 @@ QCoro::Task<void> StatusDialog::unlink() {
     const QVariant answer = co_await di.get<AlertPresenter>()->show(std::move(confirm));
     if (!AlertParams::isAccepted(answer)) co_return;
     logI(QStringLiteral("Отвязка терминала: данные подключения забыты"));
+    co_await forgetPairingAndReconnect();
+}
+
+QCoro::Task<void> StatusDialog::forgetPairingAndReconnect() {
     di.get<ServicePayloads>()->clear();
     di.get<ServiceTerminals>()->clear();
     di.get<ServiceAppContext>()->clear();

@@ -16,4 +16,7 @@ public:
     // Asks first; then forgets the pairing, the connect answer and the context, and opens
     // the connect dialog that cannot be closed.
     static QCoro::Task<void> unlink();
+    // Forgets the pairing, the connect answer and the context, closes every route and opens the
+    // connect dialog that cannot be closed.
+    static QCoro::Task<void> forgetPairingAndReconnect();
 };

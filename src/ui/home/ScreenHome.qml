@@ -105,6 +105,11 @@ Item {
         }
     }
 
+    // The idle screen names itself and shows no data; the order screen shows its link.
+    DebugOverlay {
+        dataSource: () => vm.picture === "idle" ? DebugTools.payload("WidgetIdle") : vm.debugPayload()
+    }
+
     // Watches the window's presses, so taps still reach the controls below (a handler on
     // an item above them took their single taps).
     DoubleTapWatcher {

@@ -2,12 +2,16 @@
 
 #include <QPointer>
 
+#include "brand/service_tavlen_debug.h"
 #include "link/link_bootstrap.h"
 #include "link/service_app_context.h"
+#include "link/service_payloads.h"
+#include "link/service_terminals.h"
 #include "support/async/unhandled.h"
 #include "support/di/registry.h"
 #include "support/events/app_events.h"
 #include "support/logging/log.h"
+#include "support/tools/debug_payload.h"
 #include "ui/controls/remote_images.h"
 #include "ui/dialogs/alert_presenter.h"
 #include "ui/dialogs/connect_dialog.h"
@@ -25,7 +29,6 @@ QString sizeText(qreal value) {
 }  // namespace
 
 HomeViewModel::HomeViewModel(QObject* parent) : QObject(parent) {
-    // Log shipping joins here once it exists; debug mode starts off on every start.
     auto bus = di.get<ToolsEventBus>();
     _designSubscription =
         bus->subscribe<EventDesignUpdate>([this](const EventDesignUpdate&) { rebuild(); });
@@ -101,7 +104,29 @@ void HomeViewModel::reportGreetingImageFailed(const QString& address) {
 void HomeViewModel::start() {
     if (_started) return;
     _started = true;
+    // Every start begins with debug mode off.
+    di.get<ServiceTavlenDebug>()->setDebugEnabled(false);
     runDetached(checkConfig());
+}
+
+QVariant HomeViewModel::debugPayload() const {
+    DebugPayload payload(QStringLiteral("ScreenHome"));
+    const auto terminals = di.get<ServiceTerminals>();
+    payload.put(QStringLiteral("terminalId"), terminals->terminalId());
+    QJsonValue config;
+    if (const auto& connect = terminals->connectData(); connect && connect->config.data) {
+        TerminalConfigData data = *connect->config.data;
+        data.settings_pin.reset();
+        config = data.toJson().toJsonValue();
+    }
+    payload.put(QStringLiteral("config"), config);
+    const auto& context = di.get<ServiceAppContext>()->context();
+    payload.put(QStringLiteral("context"),
+                context ? context->toJson().toJsonValue() : QJsonValue());
+    const auto& launch = di.get<ServicePayloads>()->launchData;
+    payload.put(QStringLiteral("startPayloadData"),
+                launch ? launch->toJson().toJsonValue() : QJsonValue());
+    return QVariant::fromValue(payload);
 }
 
 void HomeViewModel::onDoubleTap() {

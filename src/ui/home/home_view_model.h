@@ -46,6 +46,8 @@ public:
     // Runs the bootstrap once; the view calls it after its first frame.
     Q_INVOKABLE void start();
     Q_INVOKABLE void onDoubleTap();
+    // What the screen shows support staff through its debug button (a DebugPayload).
+    Q_INVOKABLE QVariant debugPayload() const;
     QVariantList greetingImages() const { return _greetingImages; }
     // A slide did not load: it leaves the show for the rest of the run.
     Q_INVOKABLE void reportGreetingImageFailed(const QString& address);

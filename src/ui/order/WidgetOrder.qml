@@ -22,7 +22,7 @@ Item {
     }
 
     function openDebug() {
-        console.info("The debug screen comes with the settings/debug dialogs")
+        DebugTools.openDebugScreen();
     }
 
     function openSettings() {

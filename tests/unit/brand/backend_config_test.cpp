@@ -1,42 +1,8 @@
-#include <QSslConfiguration>
-#include <QSslKey>
-#include <QSslServer>
-#include <QSslSocket>
-
 #include "brand/font_downloader.h"
 #include "brand_test_fixture.h"
+#include "common/tiny_https_server.h"
 
 namespace {
-
-// A loopback HTTPS server with a test certificate; answers every request with one reply.
-class TinyHttpsServer : public QSslServer {
-public:
-    explicit TinyHttpsServer(QByteArray body) : _body(std::move(body)) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setLocalCertificate(QSslCertificate(fixture("tls/loopback.crt")));
-        tls.setPrivateKey(QSslKey(fixture("tls/loopback.key"), QSsl::Rsa));
-        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-        setSslConfiguration(tls);
-        listen(QHostAddress::LocalHost);
-        connect(this, &QTcpServer::pendingConnectionAvailable, this, [this] {
-            while (QTcpSocket* socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    requests << socket->readAll();
-                    socket->write(
-                        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                        "Connection: close\r\nContent-Length: " +
-                        QByteArray::number(_body.size()) + "\r\n\r\n" + _body);
-                    socket->disconnectFromHost();
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-    QList<QByteArray> requests;
-
-private:
-    QByteArray _body;
-};
 
 class RecordingFontDownloader : public FontDownloader {
 public:
@@ -53,29 +19,23 @@ class BackEndConfigTest : public BrandServicesTest {
 protected:
     void SetUp() override {
         BrandServicesTest::SetUp();
-        _defaultTls = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration trusting = _defaultTls;
-        trusting.addCaCertificate(QSslCertificate(fixture("tls/loopback.crt")));
-        QSslConfiguration::setDefaultConfiguration(trusting);
+        trust = std::make_unique<TrustLoopbackCertificate>();
         downloader = std::make_shared<RecordingFontDownloader>();
         di.registerSingleton<FontDownloader>(downloader);
     }
     void TearDown() override {
-        QSslConfiguration::setDefaultConfiguration(_defaultTls);
+        trust.reset();
         BrandServicesTest::TearDown();
     }
     // The configuration id path, asked over plain http: the service upgrades it.
     void pointAt(const TinyHttpsServer& server) {
-        buildConfig()->debugUrl =
-            QStringLiteral("http://127.0.0.1:%1/api/v01/config-app/id/").arg(server.serverPort());
+        buildConfig()->debugUrl = server.plainUrl("/api/v01/config-app/id/");
         buildConfig()->debugSecret = secret;
     }
 
     const QString secret = QStringLiteral("Api-Key abcdefgh.0123456789abcdef0123456789abcdef");
     std::shared_ptr<RecordingFontDownloader> downloader;
-
-private:
-    QSslConfiguration _defaultTls;
+    std::unique_ptr<TrustLoopbackCertificate> trust;
 };
 
 const QByteArray answer = R"({"general_config": {"config": {"preset": "modern",

@@ -2,6 +2,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -140,19 +141,38 @@ TEST_F(LoggingTest, FileCutsLongRowsAndTrimsToItsLastFourHundredRows) {
     LimitedFileOutput file;
     const QString longText(6000, QLatin1Char('x'));
     file.output({{longText}, {}});
+    file.flush();
     QFile written(logFile());
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray(5000, 'x') + "\n");
     written.close();
 
     for (int i = 1; i < 500; ++i) file.output({{QStringLiteral("row %1").arg(i)}, {}});
-    EXPECT_EQ(file.source()->readLines().size(), 500);
+    EXPECT_EQ(file.readLines().size(), 500);
     file.output({{QStringLiteral("row 500")}, {}});
-    const QStringList rows = file.source()->readLines();
+    const QStringList rows = file.readLines();
     ASSERT_EQ(rows.size(), 400);
     EXPECT_EQ(rows.first(), "row 101");
     EXPECT_EQ(rows.last(), "row 500");
-    EXPECT_EQ(file.source()->rowsCount(), 400);
+    EXPECT_EQ(file.rowsCount(), 400);
+}
+
+TEST_F(LoggingTest, FileRowsAreLinesAndABurstNeverWaitsForTheDisk) {
+    LimitedFileOutput file;
+    // One event of three lines is three rows.
+    file.output({{QStringLiteral("first\nsecond\r\nthird")}, {}});
+    EXPECT_EQ(file.rowsCount(), 3);
+    EXPECT_EQ(file.readLines(), QStringList({"first", "second", "third"}));
+
+    // 100 000 lines are queued, not written, while logging: the caller is back at once.
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 1; i <= 100000; ++i) file.output({{QStringLiteral("burst %1").arg(i)}, {}});
+    EXPECT_LT(clock.elapsed(), 3000);
+    const QStringList rows = file.readLines();
+    EXPECT_LE(rows.size(), 500);
+    EXPECT_EQ(rows.size(), file.rowsCount());
+    EXPECT_EQ(rows.last(), "burst 100000");
 }
 
 TEST_F(LoggingTest, RowsOfEarlierRunsCountAndOddLineEndsAreRows) {
@@ -167,8 +187,8 @@ TEST_F(LoggingTest, RowsOfEarlierRunsCountAndOddLineEndsAreRows) {
 
     LimitedFileOutput file;
     file.output({{"new"}, {}});
-    EXPECT_EQ(file.source()->rowsCount(), 400);  // 501 rows → trimmed
-    const QStringList rows = file.source()->readLines();
+    EXPECT_EQ(file.rowsCount(), 400);  // 501 rows → trimmed
+    const QStringList rows = file.readLines();
     EXPECT_EQ(rows.last(), "new");
     EXPECT_TRUE(rows.contains(QString::fromUtf8("broken \xEF\xBF\xBD utf8")));
 }
@@ -181,9 +201,10 @@ TEST_F(LoggingTest, UnavailableDocumentsFolderIsReportedOnceAndLinesDropped) {
     testing::internal::CaptureStderr();
     file.output({{"a"}, {}});
     file.output({{"b"}, {}});
+    file.flush();
     const std::string console = testing::internal::GetCapturedStderr();
     EXPECT_EQ(QString::fromStdString(console).count("Error while wait for file "), 1) << console;
-    EXPECT_EQ(file.source(), nullptr);
+    EXPECT_FALSE(file.isLocated());
 }
 
 TEST_F(LoggingTest, UpdateLoggerReplaysTheRingKeepsShippingAndSendsNothingTwice) {
@@ -201,6 +222,7 @@ TEST_F(LoggingTest, UpdateLoggerReplaysTheRingKeepsShippingAndSendsNothingTwice)
 
     logI("after switch");
     EXPECT_EQ(capture->lines.size(), 2);  // the shipping output survived the rebuild
+    di.get<LimitedFileOutput>()->flush();
     QFile file(logFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString written = QString::fromUtf8(file.readAll());
