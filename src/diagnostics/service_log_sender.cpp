@@ -65,11 +65,7 @@ ServiceLogSender::ServiceLogSender(Clock now, LabelsSource labels,
 
 void ServiceLogSender::addLog(const LogEvent& event) {
     while (_pending.size() >= maxEvents) _pending.pop_front();
-    QString message = event.message;
-    if (message.size() > maxMessageChars)
-        message = message.left(maxMessageChars) +
-                  QStringLiteral("… [+%1]").arg(message.size() - maxMessageChars);
-    _pending.push_back({_nextSerial++, event.time, std::move(message), _labels()});
+    _pending.push_back({_nextSerial++, event.time, keptLogText(event.message), _labels()});
 }
 
 void ServiceLogSender::init() {

@@ -40,8 +40,6 @@ public:
     static constexpr auto maxAge = std::chrono::hours(24);
     static constexpr auto period = std::chrono::minutes(5);
     static constexpr auto pushTimeout = std::chrono::seconds(30);
-    // Longer messages are cut: the buffer stays within a few megabytes.
-    static constexpr qsizetype maxMessageChars = 16 * 1024;
 
     struct Entry {
         std::uint64_t serial;  // in logging order

@@ -32,3 +32,9 @@ QStringList SupportPrinter::log(const LogEvent& event) const {
     if (event.error) line += QStringLiteral("  ERROR: ") + *event.error;
     return {line};
 }
+
+QString keptLogText(const QString& text) {
+    if (text.size() <= maxKeptLogChars) return text;
+    return text.left(maxKeptLogChars) +
+           QStringLiteral("… [+%1]").arg(text.size() - maxKeptLogChars);
+}

@@ -21,7 +21,11 @@ QString defaultDocumentsDirectory() {
 }  // namespace
 
 void LimitedConsoleOutput::output(const OutputEvent& event) {
-    _events.push_back(event);
+    OutputEvent kept = event;
+    for (QString& line : kept.lines) line = keptLogText(line);
+    kept.origin.message = keptLogText(kept.origin.message);
+    if (kept.origin.error) kept.origin.error = keptLogText(*kept.origin.error);
+    _events.push_back(std::move(kept));
     if (_events.size() > maxEvents) _events.erase(_events.begin(), _events.end() - keptAfterTrim);
 }
 

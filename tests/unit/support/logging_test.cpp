@@ -137,6 +137,16 @@ TEST_F(LoggingTest, RingKeepsAtMostAThousandAndTrimsToNineHundred) {
     EXPECT_TRUE(kept.last().endsWith("] 1000"));
 }
 
+TEST_F(LoggingTest, AMegabyteMessageIsKeptCutInTheRing) {
+    const QString huge(1 << 20, QLatin1Char('m'));
+    logI(huge);
+    const auto kept = di.get<LimitedConsoleOutput>()->getCash();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_LT(kept[0].lines.join(QString()).size(), maxKeptLogChars + 200);
+    EXPECT_LE(kept[0].origin.message.size(), maxKeptLogChars + 20);
+    EXPECT_TRUE(kept[0].origin.message.contains(QStringLiteral("… [+")));
+}
+
 TEST_F(LoggingTest, FileCutsLongRowsAndTrimsToItsLastFourHundredRows) {
     LimitedFileOutput file;
     const QString longText(6000, QLatin1Char('x'));
