@@ -8,6 +8,7 @@
 
 #include "backend/api/rest_clients.h"
 #include "backend/crash/crash_reporter.h"
+#include "backend/crash/crash_route_observer.h"
 #include "brand/app_translates.h"
 #include "brand/brand_assets_setup.h"
 #include "brand/brand_setup.h"
@@ -34,6 +35,7 @@
 #include "support/logging/log.h"
 #include "support/logging/logger.h"
 #include "support/storage/tools_storage.h"
+#include "support/tools/tools_navigator.h"
 #include "ui/controls/remote_images.h"
 #include "ui/debug/debug_routes.h"
 #include "ui/dialogs/alert_presenter.h"
@@ -186,6 +188,7 @@ QCoro::Task<void> App::setupDI() {
 }
 
 void App::runApp() {
+    observeRoutesForCrashReports(*di.get<ToolsNavigator>());
     engine = new QQmlApplicationEngine;
     prepareViewEngine(*engine);
     engine->load(QUrl(QStringLiteral("qrc:/GuestScreen/App/Main.qml")));

@@ -67,15 +67,24 @@ void CrashReporter::captureEvent(const CrashEvent& event) {
     send(eventJson(event));
 }
 
-void CrashReporter::addHttpBreadcrumb(const QString& method, const QUrl& url, int statusCode) {
-    _breadcrumbs.push_back(
-        QJsonObject{{"type", "http"},
-                    {"category", "http"},
-                    {"timestamp", QDateTime::currentMSecsSinceEpoch() / 1000.0},
-                    {"data", QJsonObject{{"method", method},
-                                         {"url", url.toString(QUrl::RemoveQuery)},
-                                         {"status_code", statusCode}}}});
+void CrashReporter::addBreadcrumb(QJsonObject breadcrumb) {
+    breadcrumb.insert("timestamp", QDateTime::currentMSecsSinceEpoch() / 1000.0);
+    _breadcrumbs.push_back(std::move(breadcrumb));
     if (_breadcrumbs.size() > maxBreadcrumbs) _breadcrumbs.pop_front();
+}
+
+void CrashReporter::addHttpBreadcrumb(const QString& method, const QUrl& url, int statusCode) {
+    addBreadcrumb(QJsonObject{{"type", "http"},
+                              {"category", "http"},
+                              {"data", QJsonObject{{"method", method},
+                                                   {"url", url.toString(QUrl::RemoveQuery)},
+                                                   {"status_code", statusCode}}}});
+}
+
+void CrashReporter::addNavigationBreadcrumb(const QString& from, const QString& to) {
+    addBreadcrumb(QJsonObject{{"type", "navigation"},
+                              {"category", "navigation"},
+                              {"data", QJsonObject{{"from", from}, {"to", to}}}});
 }
 
 QJsonObject CrashReporter::eventJson(const CrashEvent& event) const {

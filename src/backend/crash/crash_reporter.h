@@ -40,6 +40,8 @@ public:
                           const QString& stackTrace = {});
     void captureEvent(const CrashEvent& event);
     void addHttpBreadcrumb(const QString& method, const QUrl& url, int statusCode);
+    // A move of the main navigator: the route on top before and after ("/" for the home screen).
+    void addNavigationBreadcrumb(const QString& from, const QString& to);
 
     int droppedEvents() const { return _dropped; }
 
@@ -48,6 +50,7 @@ public:
 
 private:
     void send(const QJsonObject& event);
+    void addBreadcrumb(QJsonObject breadcrumb);
 
     QUrl _envelopeUrl;
     QString _publicKey;
