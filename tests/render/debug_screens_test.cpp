@@ -15,6 +15,7 @@
 #include "link/service_payloads.h"
 #include "link/service_terminals.h"
 #include "support/async/unhandled.h"
+#include "support/config.h"
 #include "support/di/registry.h"
 #include "support/http/compact_log_interceptor.h"
 #include "support/logging/log.h"
@@ -222,6 +223,15 @@ TEST_F(DebugScreensRender, ConfigurationLoadsOnlyWhenItLoads) {
     EXPECT_EQ(config->debugUrl, good.plainUrl("/api/v01/config-app/dev/"));
     EXPECT_EQ(storage->getString(DebugScreenModel::keyDebugUrl), config->debugUrl);
     EXPECT_EQ(GuestScreenHarness::routes(), QStringList{"debug"});
+
+    // Back to the packaged configuration: the stored source is forgotten and the screen closes.
+    ASSERT_TRUE(screen->tap("debugBuiltInConfigButton"));
+    ASSERT_TRUE(waitRoutes({})) << "the debug screen closes, the program stays";
+    EXPECT_TRUE(waitUntil([&] { return !currentDesignConfig().isModern(); }, 5000));
+    EXPECT_FALSE(config->debugConfigLoaded);
+    EXPECT_EQ(config->debugUrl, di.get<Config>()->debugConfigUrl().toString());
+    EXPECT_FALSE(storage->getStringNullable(DebugScreenModel::keyDebugUrl).has_value());
+    EXPECT_FALSE(storage->getStringNullable(DebugScreenModel::keyDebugSecret).has_value());
 }
 
 TEST_F(DebugScreensRender, SlowRequestsTheLogFileTheLogViewerAndTheReset) {
