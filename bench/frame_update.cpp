@@ -302,10 +302,14 @@ struct Result {
 Result runRenderer(const QString& renderer, const QString& standPort) {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Each path chosen explicitly: left alone, the program picks the software renderer where
+    // OpenGL is only a software rasterizer.
+    environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    environment.remove(QStringLiteral("QSG_RHI_BACKEND"));
     if (renderer == u"software")
         environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     else
-        environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
+        environment.insert(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("opengl"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),

@@ -28,6 +28,7 @@
 #include "link/service_payloads.h"
 #include "link/service_terminals.h"
 #include "shell/error_hooks.h"
+#include "shell/renderer_choice.h"
 #include "shell/startup_failure.h"
 #include "support/app_support.h"
 #include "support/async/unhandled.h"
@@ -188,6 +189,7 @@ QCoro::Task<void> App::setupDI() {
 }
 
 void App::runApp() {
+    if (const QString renderer = RendererChoice::description(); !renderer.isEmpty()) logI(renderer);
     observeRoutesForCrashReports(*di.get<ToolsNavigator>());
     engine = new QQmlApplicationEngine;
     prepareViewEngine(*engine);

@@ -2,6 +2,7 @@
 
 #include <QQuickStyle>
 
+#include "shell/renderer_choice.h"
 #include "support/async/unhandled.h"
 
 GuestScreenApplication::GuestScreenApplication(int& argc, char** argv)
@@ -9,6 +10,7 @@ GuestScreenApplication::GuestScreenApplication(int& argc, char** argv)
     setOrganizationName(QStringLiteral("GuestScreen"));
     setApplicationName(QStringLiteral("guest-screen"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    RendererChoice::apply();
 }
 
 bool GuestScreenApplication::notify(QObject* receiver, QEvent* event) {

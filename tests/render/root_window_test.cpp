@@ -7,6 +7,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -55,8 +56,15 @@ TEST(RootWindowRender, ATerminationRequestEndsTheProgramInOrder) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home.path());
     environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    environment.remove("QT_QUICK_BACKEND");
+    environment.remove("QSG_RHI_BACKEND");
     app.setProcessEnvironment(environment);
     app.setProcessChannelMode(QProcess::MergedChannels);
+    {
+        // The log file on, to read what the program decided about its renderer.
+        QSettings prefs(home.filePath("config/GuestScreen/guest-screen.ini"), QSettings::IniFormat);
+        prefs.setValue("ServiceDebug.keyCachedLogsInFile", true);
+    }
     app.start(QStringLiteral(GS_APP_EXECUTABLE), {});
     ASSERT_TRUE(app.waitForStarted(5000));
     QTest::qWait(3000);  // started and showing
@@ -69,6 +77,18 @@ TEST(RootWindowRender, ATerminationRequestEndsTheProgramInOrder) {
     QFile prefs(home.filePath("config/GuestScreen/guest-screen.ini"));
     ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
     EXPECT_TRUE(prefs.readAll().contains("keyTerminalId"));
+
+    // OpenGL under Xvfb is Mesa's software rasterizer: the program draws with Qt Quick's own
+    // software renderer instead, and says so once.
+    QFile log(home.filePath("Documents/app_logs.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList renderer =
+        QString::fromUtf8(log.readAll()).split('\n').filter("[App.runApp] Renderer");
+    ASSERT_EQ(renderer.size(), 1);
+    if (renderer.first().contains("llvmpipe") || renderer.first().contains("softpipe")) {
+        EXPECT_TRUE(renderer.first().contains("Qt Quick software renderer"))
+            << renderer.first().toStdString();
+    }
 }
 
 // A start-up that fails still shows a window: one plain line naming the failure and the

@@ -18,13 +18,15 @@ TEST(CrashRouteObserver, EveryChangeOfTheTopRouteLeavesOneBreadcrumb) {
     ToolsNavigator navigator;
     observeRoutesForCrashReports(navigator);
 
-    runDetached([](ToolsNavigator* routes) -> QCoro::Task<void> {
-        co_await routes->push("settings_pin", QUrl());
-    }(&navigator));
-    runDetached([](ToolsNavigator* routes) -> QCoro::Task<void> {
-        co_await routes->push("debug", QUrl());
-    }(&navigator));
+    int closed = 0;
+    const auto show = [](ToolsNavigator* routes, QString name, int* closed) -> QCoro::Task<void> {
+        co_await routes->push(name, QUrl());
+        ++*closed;
+    };
+    runDetached(show(&navigator, "settings_pin", &closed));
+    runDetached(show(&navigator, "debug", &closed));
     navigator.clearBackStack();
+    ASSERT_TRUE(waitUntil([&] { return closed == 2; }, 2000));
 
     QStringList moves;
     const QJsonObject event = reporter->eventJson({});

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// The renderer for this machine. Where Qt Quick would draw through OpenGL and that OpenGL is
+// only a software rasterizer, Qt Quick's own software renderer draws the same views at a
+// fraction of the cost; with a real GPU, and whenever the operator chose a renderer through
+// QT_QUICK_BACKEND or QSG_RHI_BACKEND, nothing changes.
+namespace RendererChoice {
+
+// Whether an OpenGL renderer name (GL_RENDERER) is a software rasterizer.
+bool isSoftwareRasterizer(const QString& glRenderer);
+
+// Runs once after the application object exists and before the first window. Probes OpenGL
+// only where Qt Quick would use it.
+void apply();
+
+// What apply() decided, for the log ("" before it ran).
+QString description();
+
+}  // namespace RendererChoice
