@@ -24,8 +24,11 @@ Window {
         anchors.fill: parent
     }
 
-    WidgetToolsFigma {
+    // Built only while switched on: its panel's texts would load fonts for nothing.
+    Loader {
         anchors.fill: parent
+        active: Figma.enabled
+        sourceComponent: WidgetToolsFigma {}
     }
 
     ProgressOverlay {
