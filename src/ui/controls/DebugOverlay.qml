@@ -24,14 +24,14 @@ Item {
         width: 32 + 2 * 4
         height: width
         radius: width / 2
-        color: Design.isBasic ? "#1f000000" : "#1fffffff"
+        color: ControlsStyle.debugIconBackground
         opacity: 0.6
 
         TintedSvg {
             anchors.fill: parent
             anchors.margins: 4
             source: "assets/icons/bug_report.svg"
-            color: Design.isBasic ? "black" : "white"
+            color: ControlsStyle.debugIcon
         }
 
         MouseArea {

@@ -54,6 +54,10 @@ ControlsLook ControlsLook::of(DesignPreset preset, bool dark, const DesignConfig
                          : preset == DesignPreset::classic && !dark
                              ? color(QStringLiteral("superdark"))
                              : color(QStringLiteral("basic_3"));
+    // Black on the light basic screens, white on the others, each on itself at 12 %.
+    look.debugIcon = preset == DesignPreset::basic ? QColor(Qt::black) : QColor(Qt::white);
+    look.debugIconBackground = look.debugIcon;
+    look.debugIconBackground.setAlpha(0x1F);
     return look;
 }
 

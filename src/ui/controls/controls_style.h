@@ -30,6 +30,8 @@ struct ControlsLook {
     QColor fieldText, fieldLabel, fieldFocusedUnderline;
     QString fieldLabelStyleKey;
     QColor navigationBar;
+    // The support staff's corner button: the bug icon and the faint circle behind it.
+    QColor debugIcon, debugIconBackground;
 
     // `color` answers a colour key of the active design.
     static ControlsLook of(DesignPreset preset, bool dark, const DesignConfig& design,
@@ -59,6 +61,8 @@ class ControlsStyle : public QObject {
     Q_PROPERTY(QColor fieldFocusedUnderline READ fieldFocusedUnderline NOTIFY changed)
     Q_PROPERTY(QString fieldLabelStyleKey READ fieldLabelStyleKey NOTIFY changed)
     Q_PROPERTY(QColor navigationBar READ navigationBar NOTIFY changed)
+    Q_PROPERTY(QColor debugIcon READ debugIcon NOTIFY changed)
+    Q_PROPERTY(QColor debugIconBackground READ debugIconBackground NOTIFY changed)
 
 public:
     explicit ControlsStyle(QObject* parent = nullptr);
@@ -85,6 +89,8 @@ public:
     QColor fieldFocusedUnderline() const { return _look.fieldFocusedUnderline; }
     QString fieldLabelStyleKey() const { return _look.fieldLabelStyleKey; }
     QColor navigationBar() const { return _look.navigationBar; }
+    QColor debugIcon() const { return _look.debugIcon; }
+    QColor debugIconBackground() const { return _look.debugIconBackground; }
 
 signals:
     void changed();

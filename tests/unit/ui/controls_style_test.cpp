@@ -62,4 +62,13 @@ TEST(ControlsLook, ProgressOverlayIsTheBrandToneElseThePresetVeil) {
     EXPECT_EQ(lookOf(DesignPreset::modern).progressMark, keyed("secondary"));
 }
 
+TEST(ControlsLook, DebugButtonIsBlackOnBasicAndWhiteElsewhereOnItsOwnFaintCircle) {
+    EXPECT_EQ(lookOf(DesignPreset::basic).debugIconBackground, QColor(0, 0, 0, 0x1F));
+    EXPECT_EQ(lookOf(DesignPreset::basic).debugIcon, QColor(Qt::black));
+    for (const DesignPreset preset : {DesignPreset::classic, DesignPreset::modern}) {
+        EXPECT_EQ(lookOf(preset).debugIcon, QColor(Qt::white));
+        EXPECT_EQ(lookOf(preset).debugIconBackground, QColor(255, 255, 255, 0x1F));
+    }
+}
+
 }  // namespace
