@@ -59,16 +59,18 @@ constexpr auto resultTag = "frame_update-result";
 struct Probe {
     std::atomic<qint64> received{0};  // the listener's entry for the awaited message
     std::atomic<qint64> syncStarted{0};
+    qint64 appliedAt = 0;  // when the screen's own subscribers had taken the context
     std::mutex mutex;
     std::vector<std::pair<qint64, qint64>> frames;  // (sync began, swapped)
     int applied = 0;
 
-    // The swap of the first frame that began synchronising after `since`, or 0.
-    qint64 frameAfter(qint64 since) {
+    // The first frame that began synchronising after `since` as (sync began, swapped), or
+    // zeros.
+    std::pair<qint64, qint64> frameAfter(qint64 since) {
         std::lock_guard lock(mutex);
-        for (const auto& [sync, swapped] : frames)
-            if (sync > since) return swapped;
-        return 0;
+        for (const auto& frame : frames)
+            if (frame.first > since) return frame;
+        return {0, 0};
     }
 };
 
@@ -202,6 +204,7 @@ QCoro::Task<void> measure(QString standPort) {
         Qt::DirectConnection);
     di.get<ToolsEventBus>()->subscribe<EventAppContextChanged>([window](const auto&) {
         ++probe.applied;
+        probe.appliedAt = nowNs();
         window->update();
     });
 
@@ -235,23 +238,28 @@ QCoro::Task<void> measure(QString standPort) {
     co_await QCoro::sleepFor(500ms);
     const double pss = pssMiB();
 
-    std::vector<double> latencies;
+    std::vector<double> latencies, applying, waiting, drawing;
     int missed = 0;
     for (int i = 1; i <= updates; ++i) {
         const QByteArray body = contextMessage(screenTerminal, standPort, baseLines + i);
         probe.received = 0;
         applied = probe.applied;
         publish(broker, queue, body);
-        qint64 swapped = 0;
+        std::pair<qint64, qint64> frame{0, 0};
         const std::function<bool()> presented = [&] {
             const qint64 received = probe.received.load();
             return received != 0 && probe.applied > applied &&
-                   (swapped = probe.frameAfter(received)) != 0;
+                   (frame = probe.frameAfter(received)).second != 0;
         };
         const bool framed = co_await waitFor(presented, 2s);
-        if (framed)
-            latencies.push_back(double(swapped - probe.received.load()) / 1e6);
-        else
+        if (framed) {
+            const auto [synced, swapped] = frame;
+            const qint64 received = probe.received.load();
+            latencies.push_back(double(swapped - received) / 1e6);
+            applying.push_back(double(probe.appliedAt - received) / 1e6);
+            waiting.push_back(double(synced - probe.appliedAt) / 1e6);
+            drawing.push_back(double(swapped - synced) / 1e6);
+        } else
             ++missed;
         co_await QCoro::sleepFor(30ms);
         std::lock_guard lock(probe.mutex);
@@ -260,6 +268,14 @@ QCoro::Task<void> measure(QString standPort) {
 
     const double p50 = percentile(latencies, 0.5), p99 = percentile(latencies, 0.99);
     const QString renderer = rendererName(window);
+    const auto phase = [](const std::vector<double>& values) {
+        return QStringLiteral("p50 %1 p99 %2")
+            .arg(percentile(values, 0.5), 0, 'f', 2)
+            .arg(percentile(values, 0.99), 0, 'f', 2);
+    };
+    say(tag + QStringLiteral("%1 phases in ms: decode and apply %2; to the frame's start %3; "
+                             "the frame %4")
+                  .arg(renderer, phase(applying), phase(waiting), phase(drawing)));
     say(tag +
         QStringLiteral("%1 at %2x%3: %4 of %5 updates reached a frame; listener -> frame p50 "
                        "%6 ms p99 %7 ms (%8 and %9 frames); PSS %10 MiB with %11 lines on screen, "

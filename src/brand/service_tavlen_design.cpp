@@ -1,5 +1,7 @@
 #include "brand/service_tavlen_design.h"
 
+#include <atomic>
+
 #include <QJsonDocument>
 #include <QLocale>
 
@@ -160,6 +162,7 @@ void ServiceTavlenDesign::onBuildConfigUpdate() {
     std::optional<DesignConfig> brandConfig;
     if (localization.brands.size() == 1) brandConfig = localization.brands.first().config;
     designConfig = createDesignConfig(brandConfig);
+    _revision = nextRevision();
     logI(QStringLiteral("результат ") + SecretMask::maskText(designConfig.jsonText()));
     const auto listeners = _listeners;
     for (const auto& [id, listener] : listeners) listener();
@@ -185,6 +188,16 @@ void ServiceTavlenDesign::setDesignConfigType(std::optional<QString> newPreset) 
     preset = std::move(newPreset);
     onBuildConfigUpdate();
     if (di.isRegistered<ToolsEventBus>()) di.get<ToolsEventBus>()->post(EventDesignUpdate{});
+}
+
+quint64 ServiceTavlenDesign::nextRevision() {
+    // 0 stands for the built-in default design.
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+quint64 currentDesignRevision() {
+    return di.isRegistered<ServiceTavlenDesign>() ? di.get<ServiceTavlenDesign>()->revision() : 0;
 }
 
 const DesignConfig& currentDesignConfig() {

@@ -37,8 +37,13 @@ public:
     void removeDesignListener(int id);
     void setDesignConfigColor(std::optional<QString> theme);
     void setDesignConfigType(std::optional<QString> preset);
+    // Unique to this service and its current designConfig: new with every recomputation.
+    quint64 revision() const { return _revision; }
 
 private:
+    static quint64 nextRevision();
+
+    quint64 _revision = nextRevision();
     std::map<int, std::function<void()>> _listeners;
     int _nextListenerId = 0;
 };
@@ -46,6 +51,9 @@ private:
 // The effective design of the registered ServiceTavlenDesign (the default one when
 // none is registered).
 const DesignConfig& currentDesignConfig();
+// Changes whenever currentDesignConfig() may have: what is derived from the design can be
+// kept until it does.
+quint64 currentDesignRevision();
 
 // Calls the builder of the active preset with its complete record: classic, else
 // modern, else basic (also for an unknown preset).

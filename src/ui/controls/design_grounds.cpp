@@ -1,6 +1,7 @@
 #include "ui/controls/design_grounds.h"
 
 #include <QColor>
+#include <QMutex>
 #include <cmath>
 
 #include "brand/service_tavlen_design.h"
@@ -59,15 +60,25 @@ double contrastRatio(QRgb a, QRgb b) {
 }
 
 QHash<QString, QRgb> activeDesignColors() {
+    // Building the preset's record takes longer than a whole context's view update, and
+    // every colour key of every view asks: kept until the design changes.
+    static QMutex mutex;
+    static std::optional<quint64> keptRevision;
+    static QHash<QString, QRgb> kept;
+    const QMutexLocker lock(&mutex);
+    const quint64 revision = currentDesignRevision();
+    if (keptRevision == revision) return kept;
     const auto collect = [](const DesignBlockBase& block) {
         QHash<QString, QRgb> colours;
         for (const QString& key : block.schema().colorKeys)
             if (const auto colour = block.color(key)) colours.insert(key, *colour);
         return colours;
     };
-    return configSwitch([&](const DesignConfigBasic& block) { return collect(block); },
+    kept = configSwitch([&](const DesignConfigBasic& block) { return collect(block); },
                         [&](const DesignConfigClassic& block) { return collect(block); },
                         [&](const DesignConfigModern& block) { return collect(block); });
+    keptRevision = revision;
+    return kept;
 }
 
 std::optional<QRgb> activeDesignColor(const QString& key) {

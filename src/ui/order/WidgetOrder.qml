@@ -123,6 +123,8 @@ Item {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: viewModel.lines
+            // A row scrolled out at the top is the row a new line needs at the bottom.
+            reuseItems: true
 
             // Where the list's end lies, measured by the list itself, then a short glide
             // there from where the guest looks now: once per context.

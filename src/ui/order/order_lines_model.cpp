@@ -139,16 +139,31 @@ OrderLinesModel::Row OrderLinesModel::makeRow(const OrderItem& item, int index, 
     row.isLast = index == count - 1;
     row.twoProducts = item.secondary && !item.secondary->isEmpty();
     row.name = casedName(productName(item.primary.name));
+    const auto addModifierPrices = [&row](const QVariantList& modifiers) {
+        for (const QVariant& each : modifiers) {
+            const QVariantMap modifier = each.toMap();
+            if (modifier.value(QStringLiteral("hasPrice")).toBool())
+                row.priceTexts.append(modifier.value(QStringLiteral("priceText")).toString());
+        }
+    };
     if (row.twoProducts) {
         // The first row names the dish; both halves follow with their own figures.
         row.modifiers = makeModifiers(item.modifiers);
         row.products = {makeProduct(item.primary), makeProduct(*item.secondary)};
+        addModifierPrices(row.modifiers);
+        for (const QVariant& each : std::as_const(row.products)) {
+            const QVariantMap product = each.toMap();
+            row.priceTexts.append(product.value(QStringLiteral("priceText")).toString());
+            addModifierPrices(product.value(QStringLiteral("modifiers")).toList());
+        }
         return row;
     }
     const QVariantMap product = makeProduct(item.primary);
     row.quantityText = product.value(QStringLiteral("quantityText")).toString();
     row.priceText = product.value(QStringLiteral("priceText")).toString();
     row.modifiers = makeModifiers(item.modifiers + item.primary.modifiers);
+    row.priceTexts.append(row.priceText);
+    addModifierPrices(row.modifiers);
     return row;
 }
 
@@ -231,32 +246,18 @@ void OrderLinesModel::updatePriceTexts() {
     const QString currency = currencyText();
     QStringList texts;
     QSet<QString> seen;  // orders of thousands of distinct prices stay linear
-    const auto add = [&](const QString& price) {
-        QString text = price + currency;
-        if (seen.contains(text)) return;
-        seen.insert(text);
-        texts.append(std::move(text));
-    };
-    const auto addModifiers = [&](const QVariantList& modifiers) {
-        for (const QVariant& each : modifiers) {
-            const QVariantMap modifier = each.toMap();
-            if (modifier.value(QStringLiteral("hasPrice")).toBool())
-                add(modifier.value(QStringLiteral("priceText")).toString());
-        }
-    };
-    for (const Row& row : _rows) {
-        if (!row.twoProducts) add(row.priceText);
-        addModifiers(row.modifiers);
-        for (const QVariant& each : row.products) {
-            const QVariantMap product = each.toMap();
-            add(product.value(QStringLiteral("priceText")).toString());
-            addModifiers(product.value(QStringLiteral("modifiers")).toList());
+    for (const Row& row : std::as_const(_rows)) {
+        for (const QString& price : row.priceTexts) {
+            QString text = price + currency;
+            if (seen.contains(text)) continue;
+            seen.insert(text);
+            texts.append(std::move(text));
         }
     }
     QString widest;
     qreal widestWidth = 0;
     const QFontMetricsF metrics(_priceFont);
-    for (const QString& text : texts) {
+    for (const QString& text : std::as_const(texts)) {
         auto width = _priceWidths.constFind(text);
         if (width == _priceWidths.constEnd())
             width = _priceWidths.insert(text, metrics.horizontalAdvance(text));
@@ -268,23 +269,26 @@ void OrderLinesModel::updatePriceTexts() {
     // Texts of earlier orders are not kept for the whole run.
     if (_priceWidths.size() > 4 * std::max<qsizetype>(texts.size(), 64)) {
         QHash<QString, qreal> kept;
-        for (const QString& text : texts) kept.insert(text, _priceWidths.value(text));
+        for (const QString& text : std::as_const(texts))
+            kept.insert(text, _priceWidths.value(text));
         _priceWidths.swap(kept);
     }
-    if (texts == _priceTexts && widest == _widestPriceText &&
-        qFuzzyCompare(widestWidth + 1, _priceColumnWidth + 1))
-        return;
-    _priceTexts = texts;
-    _widestPriceText = widest;
-    _priceColumnWidth = widestWidth;
-    emit priceTextsChanged();
+    if (texts != _priceTexts || widest != _widestPriceText) {
+        _priceTexts = texts;
+        _widestPriceText = widest;
+        emit priceTextsChanged();
+    }
+    if (!qFuzzyCompare(widestWidth + 1, _priceColumnWidth + 1)) {
+        _priceColumnWidth = widestWidth;
+        emit priceColumnWidthChanged();
+    }
 }
 
 void OrderLinesModel::setPriceFont(const QFont& font) {
     if (font == _priceFont) return;
     _priceFont = font;
     _priceWidths.clear();
-    _priceTexts.clear();
+    emit priceFontChanged();
     updatePriceTexts();
 }
 

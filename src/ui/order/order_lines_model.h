@@ -29,8 +29,9 @@ class OrderLinesModel : public QAbstractListModel {
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
     Q_PROPERTY(QString currencyText READ currencyText NOTIFY presentationChanged)
     Q_PROPERTY(QString widestPriceText READ widestPriceText NOTIFY priceTextsChanged)
-    Q_PROPERTY(QFont priceFont READ priceFont WRITE setPriceFont NOTIFY priceTextsChanged)
-    Q_PROPERTY(qreal priceColumnWidth READ priceColumnWidth NOTIFY priceTextsChanged)
+    Q_PROPERTY(QFont priceFont READ priceFont WRITE setPriceFont NOTIFY priceFontChanged)
+    // Every row's price cells bind to it: it changes only when the widest price's width does.
+    Q_PROPERTY(qreal priceColumnWidth READ priceColumnWidth NOTIFY priceColumnWidthChanged)
     Q_PROPERTY(QStringList priceTexts READ priceTexts NOTIFY priceTextsChanged)
     // Style and colour keys, per preset, resolved in QML through Design.fonts / Design.colors.
     Q_PROPERTY(QString nameStyleKey READ nameStyleKey CONSTANT)
@@ -66,6 +67,8 @@ public:
         bool twoProducts = false;
         QVariantList modifiers, products;
         bool isFirst = false, isLast = false;
+        // Every price cell's text of the row, without the currency: what the column measures.
+        QStringList priceTexts;
         bool operator==(const Row&) const = default;
     };
 
@@ -103,6 +106,8 @@ signals:
     void countChanged();
     void presentationChanged();
     void priceTextsChanged();
+    void priceFontChanged();
+    void priceColumnWidthChanged();
 
 private:
     Row makeRow(const OrderItem& item, int index, int count) const;

@@ -293,3 +293,34 @@ TEST_F(ColourKeysTest, SummaryFiguresTakeThePositiveOrZeroColourThatReads) {
 }
 
 }  // namespace
+
+// The colours are kept between calls; every change of the design, and a design service of
+// its own, must show at once.
+TEST_F(ColourKeysTest, ActiveColoursFollowEveryDesignChange) {
+    const auto built = [] {
+        QHash<QString, QRgb> colours;
+        const auto collect = [&colours](const DesignBlockBase& block) {
+            for (const QString& key : block.schema().colorKeys)
+                if (const auto colour = block.color(key)) colours.insert(key, *colour);
+        };
+        configSwitch(collect, collect, collect);
+        return colours;
+    };
+    QSet<QRgb> pageColours;
+    for (const QString preset : {"basic", "classic", "modern", "basic"}) {
+        for (const bool dark : {false, true, false}) {
+            activate(preset, dark);
+            EXPECT_EQ(activeDesignColors(), built()) << preset.toStdString() << dark;
+            pageColours.insert(*activeDesignColor(QStringLiteral("basic_1")));
+        }
+    }
+    EXPECT_GT(pageColours.size(), 2) << "the presets and themes differ";
+
+    activate(QStringLiteral("classic"), true);
+    const QHash<QString, QRgb> classicDark = activeDesignColors();
+    // A new service starts from the default design, not the kept one.
+    di.unregister<ServiceTavlenDesign>();
+    di.registerSingleton(std::make_shared<ServiceTavlenDesign>());
+    EXPECT_EQ(activeDesignColors(), built());
+    EXPECT_NE(activeDesignColors(), classicDark);
+}

@@ -157,7 +157,7 @@ TEST_F(OrderViewModelTest, PriceColumnIsMeasuredInTheDrawnFont) {
     EXPECT_DOUBLE_EQ(lines->priceColumnWidth(), metrics.horizontalAdvance(wide));
 
     // A bigger font widens the column at once.
-    QSignalSpy changed(lines, &OrderLinesModel::priceTextsChanged);
+    QSignalSpy changed(lines, &OrderLinesModel::priceColumnWidthChanged);
     font.setPixelSize(56);
     lines->setPriceFont(font);
     EXPECT_EQ(changed.count(), 1);
@@ -174,6 +174,9 @@ TEST_F(OrderViewModelTest, NewContextsTouchOnlyTheRowsThatChanged) {
     QSignalSpy changed(lines, &QAbstractItemModel::dataChanged);
     QSignalSpy reset(lines, &QAbstractItemModel::modelReset);
     QSignalSpy applied(model, &OrderViewModel::contextApplied);
+    // Every row's price cells follow the column's width: a line that does not widen it
+    // leaves them alone.
+    QSignalSpy widened(lines, &OrderLinesModel::priceColumnWidthChanged);
 
     setContext(withLines(101));  // one line more
     ASSERT_EQ(inserted.size(), 1);
@@ -183,6 +186,7 @@ TEST_F(OrderViewModelTest, NewContextsTouchOnlyTheRowsThatChanged) {
     EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 99);
     EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 99);
     EXPECT_EQ(applied.size(), 1);
+    EXPECT_EQ(widened.size(), 0);
 
     inserted.clear();
     changed.clear();
