@@ -22,8 +22,10 @@ public:
     QColor color() const { return _color; }
     void setColor(const QColor& color);
 
-    // The picture of the corners for an item of `pixelSize` at `ratio` device pixels.
-    static QImage render(QSize pixelSize, qreal ratio, qreal radius, const QColor& color);
+    // The `tile` (in device pixels) of the corners' picture for an item of `pixelSize` at
+    // `ratio` device pixels.
+    static QImage render(QSize pixelSize, qreal ratio, qreal radius, const QColor& color,
+                         QRect tile);
 
 signals:
     void radiusChanged();

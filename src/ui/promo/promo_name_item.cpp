@@ -137,9 +137,11 @@ void PromoNameItem::layOut() {
     const HighlightGeometry geometry = HighlightGeometry::forFamily(textStyle.family);
     _strokes = layout.strokes(geometry);
 
-    // Room around the box for strokes and glyphs that reach past it.
+    // Room around the box for strokes and glyphs that reach past it; below the last line
+    // the box holds nothing, and a canvas reaching there would only hold transparent pixels.
     const qreal margin = std::ceil(8 + layout.pixelSize() / 2.0);
-    const QSizeF canvasSize = available + QSizeF(2 * margin, 2 * margin);
+    const QSizeF drawn(available.width(), std::min(available.height(), std::ceil(layout.height())));
+    const QSizeF canvasSize = drawn + QSizeF(2 * margin, 2 * margin);
     const qreal ratio = shown->effectiveDevicePixelRatio();
     QImage image((canvasSize * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
