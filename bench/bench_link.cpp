@@ -3,6 +3,7 @@
 #include <amqp_tcp_socket.h>
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -24,6 +25,8 @@
 #include "shell/app.h"
 #include "support/async/unhandled.h"
 #include "support/di/registry.h"
+
+using namespace std::chrono_literals;
 
 qint64 nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -83,6 +86,82 @@ QByteArray message(const QString& terminal, const QJsonObject& context) {
 
 QByteArray message(const QString& terminal, qint64 stamp) {
     return message(terminal, context(stamp));
+}
+
+QJsonObject orderLine(int i) {
+    const QString price = QStringLiteral("%1.50").arg(100 + i % 400);
+    return QJsonObject{
+        {"itemType", 1},
+        {"primary",
+         // Every tenth name carries emoji, drawn from the colour emoji font.
+         QJsonObject{{"name", QStringLiteral("Блюдо номер %1 с длинным названием").arg(i + 1) +
+                                  (i % 10 == 0 ? QStringLiteral(" \U0001F355") : QString())},
+                     {"quantity", "1"},
+                     {"price", price},
+                     {"cost", price},
+                     {"modifiers", QJsonArray{QJsonObject{{"name", QStringLiteral("Соус")},
+                                                          {"quantity", "1"},
+                                                          {"price", "30.00"},
+                                                          {"cost", "30.00"}}}}}},
+        {"modifiers", QJsonArray()}};
+}
+
+QJsonObject loyalty(const QString& standPort) {
+    const QString images = QStringLiteral("http://127.0.0.1:%1/images/").arg(standPort);
+    QJsonArray dishes;
+    for (const char* name : {"dish-tiramisu", "dish-mors", "dish-salad", "dish-cheesecake"})
+        dishes.append(QJsonObject{{"name", QString::fromLatin1(name).mid(5)},
+                                  {"imageUrl", images + QLatin1String(name) + ".png"},
+                                  {"price", "290.00"},
+                                  {"weight", "150"},
+                                  {"weightType", "г"}});
+    const QJsonArray promotions{
+        QJsonObject{{"name", "!code!ЛЕТО25!code! Скидка 10%/nна весь заказ"},
+                    {"imageUrl", images + "promo-summer.png"}},
+        QJsonObject{{"name", "Второй лимонад @GENERAL@за полцены@GENERAL@"},
+                    {"imageUrl", images + "promo-lemonade.png"}}};
+    return QJsonObject{{"recommendations", dishes}, {"promotions", promotions}};
+}
+
+QByteArray contextMessage(const QString& screenTerminal, const QString& standPort, int lines) {
+    QJsonArray items;
+    for (int i = 0; i < lines; ++i) items.append(orderLine(i));
+    const QJsonObject context{{"terminalId", "pos-terminal-7"},
+                              {"roundingRule", "Down"},
+                              {"greetingPromoImages", QJsonArray()},
+                              {"currentIikoScreen", "OrderEditScreen"},
+                              {"orderOpened", true},
+                              {"order", QJsonObject{{"orderItems", items},
+                                                    {"id", "bench-order"},
+                                                    {"number", "7"},
+                                                    {"discountAmount", "0"},
+                                                    {"loyalty", loyalty(standPort)},
+                                                    {"status", "New"}}}};
+    return message(screenTerminal, context);
+}
+
+double smapsMiB(qint64 pid, const QString& field) {
+    QFile file(pid > 0 ? QStringLiteral("/proc/%1/smaps_rollup").arg(pid)
+                       : QStringLiteral("/proc/self/smaps_rollup"));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    const QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+) kB").arg(field),
+                                  QRegularExpression::MultilineOption);
+    const auto match = line.match(QString::fromLatin1(file.readAll()));
+    return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : 0;
+}
+
+double pssMiB(qint64 pid) {
+    return smapsMiB(pid, QStringLiteral("Pss"));
+}
+
+QCoro::Task<bool> waitFor(std::function<bool()> done, std::chrono::milliseconds limit) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limit.count()) co_return false;
+        co_await QCoro::sleepFor(1ms);
+    }
+    co_return true;
 }
 
 double percentile(std::vector<double> values, double p) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <amqp.h>
+#include <qcoro/qcorotask.h>
 #include <QByteArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
+#include <chrono>
+#include <functional>
 #include <vector>
 
 // Shared by the benchmarks of the live link: the stand, a paired and connected screen,
@@ -43,3 +46,19 @@ void publish(amqp_connection_state_t state, const QByteArray& queue, const QByte
 QByteArray message(const QString& terminal, const QJsonObject& context);
 // The message of a 100-line order whose greeting text is `stamp`.
 QByteArray message(const QString& terminal, qint64 stamp);
+
+// Line `i` of a live order: a dish with a sauce; every tenth name carries an emoji.
+QJsonObject orderLine(int i);
+// Four dishes and two promotions with the stand's pictures: the promo bar turns its three
+// pages beside the order.
+QJsonObject loyalty(const QString& standPort);
+// An open order of `lines` lines beside that promo bar, for the screen of `screenTerminal`.
+QByteArray contextMessage(const QString& screenTerminal, const QString& standPort, int lines);
+
+// A field of /proc/<pid>/smaps_rollup (pid 0: this process) in MiB, 0 when unreadable.
+double smapsMiB(qint64 pid, const QString& field);
+// The proportional set size.
+double pssMiB(qint64 pid = 0);
+
+// Waits on the running event loop until `done` or the limit; true when done.
+QCoro::Task<bool> waitFor(std::function<bool()> done, std::chrono::milliseconds limit);

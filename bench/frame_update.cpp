@@ -86,69 +86,6 @@ public:
     }
 };
 
-QJsonObject orderLine(int i) {
-    const QString price = QStringLiteral("%1.50").arg(100 + i % 400);
-    return QJsonObject{
-        {"itemType", 1},
-        {"primary",
-         // Every tenth name carries emoji, drawn from the colour emoji font.
-         QJsonObject{{"name", QStringLiteral("Блюдо номер %1 с длинным названием").arg(i + 1) +
-                                  (i % 10 == 0 ? QStringLiteral(" \U0001F355") : QString())},
-                     {"quantity", "1"},
-                     {"price", price},
-                     {"cost", price},
-                     {"modifiers", QJsonArray{QJsonObject{{"name", QStringLiteral("Соус")},
-                                                          {"quantity", "1"},
-                                                          {"price", "30.00"},
-                                                          {"cost", "30.00"}}}}}},
-        {"modifiers", QJsonArray()}};
-}
-
-// Four dishes and two promotions with the stand's pictures: the promo bar turns its three
-// pages beside the order.
-QJsonObject loyalty(const QString& standPort) {
-    const QString images = QStringLiteral("http://127.0.0.1:%1/images/").arg(standPort);
-    QJsonArray dishes;
-    for (const char* name : {"dish-tiramisu", "dish-mors", "dish-salad", "dish-cheesecake"})
-        dishes.append(QJsonObject{{"name", QString::fromLatin1(name).mid(5)},
-                                  {"imageUrl", images + QLatin1String(name) + ".png"},
-                                  {"price", "290.00"},
-                                  {"weight", "150"},
-                                  {"weightType", "г"}});
-    const QJsonArray promotions{
-        QJsonObject{{"name", "!code!ЛЕТО25!code! Скидка 10%/nна весь заказ"},
-                    {"imageUrl", images + "promo-summer.png"}},
-        QJsonObject{{"name", "Второй лимонад @GENERAL@за полцены@GENERAL@"},
-                    {"imageUrl", images + "promo-lemonade.png"}}};
-    return QJsonObject{{"recommendations", dishes}, {"promotions", promotions}};
-}
-
-QByteArray contextMessage(const QString& screenTerminal, const QString& standPort, int lines) {
-    QJsonArray items;
-    for (int i = 0; i < lines; ++i) items.append(orderLine(i));
-    const QJsonObject context{{"terminalId", "pos-terminal-7"},
-                              {"roundingRule", "Down"},
-                              {"greetingPromoImages", QJsonArray()},
-                              {"currentIikoScreen", "OrderEditScreen"},
-                              {"orderOpened", true},
-                              {"order", QJsonObject{{"orderItems", items},
-                                                    {"id", "bench-order"},
-                                                    {"number", "7"},
-                                                    {"discountAmount", "0"},
-                                                    {"loyalty", loyalty(standPort)},
-                                                    {"status", "New"}}}};
-    return message(screenTerminal, context);
-}
-
-double pssMiB() {
-    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
-    if (!file.open(QIODevice::ReadOnly)) return 0;
-    static const QRegularExpression pss(QStringLiteral("^Pss:\\s+(\\d+) kB"),
-                                        QRegularExpression::MultilineOption);
-    const auto match = pss.match(QString::fromLatin1(file.readAll()));
-    return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : 0;
-}
-
 QString rendererName(QQuickWindow* window) {
     switch (window->rendererInterface()->graphicsApi()) {
         case QSGRendererInterface::Software:
@@ -163,17 +100,6 @@ QString rendererName(QQuickWindow* window) {
 void say(const QString& line) {
     std::printf("%s\n", qUtf8Printable(line));
     std::fflush(stdout);
-}
-
-// Waits on the running event loop until `done` or the limit; true when done.
-QCoro::Task<bool> waitFor(std::function<bool()> done, std::chrono::milliseconds limit) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limit.count()) co_return false;
-        co_await QCoro::sleepFor(1ms);
-    }
-    co_return true;
 }
 
 QCoro::Task<void> measure(QString standPort) {

@@ -25,8 +25,23 @@ void LimitedConsoleOutput::output(const OutputEvent& event) {
     for (QString& line : kept.lines) line = keptLogText(line);
     kept.origin.message = keptLogText(kept.origin.message);
     if (kept.origin.error) kept.origin.error = keptLogText(*kept.origin.error);
+    _keptChars += charsOf(kept);
     _events.push_back(std::move(kept));
-    if (_events.size() > maxEvents) _events.erase(_events.begin(), _events.end() - keptAfterTrim);
+    const auto dropOldest = [this] {
+        _keptChars -= charsOf(_events.front());
+        _events.pop_front();
+    };
+    if (_events.size() > maxEvents)
+        while (_events.size() > keptAfterTrim) dropOldest();
+    // The newest event stays, whatever its size.
+    while (_keptChars > maxKeptChars && _events.size() > 1) dropOldest();
+}
+
+qsizetype LimitedConsoleOutput::charsOf(const OutputEvent& event) {
+    qsizetype chars =
+        event.origin.message.size() + (event.origin.error ? event.origin.error->size() : 0);
+    for (const QString& line : event.lines) chars += line.size();
+    return chars;
 }
 
 FileSource::FileSource(QString path) : _path(std::move(path)) {}

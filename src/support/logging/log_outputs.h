@@ -25,12 +25,18 @@ class LimitedConsoleOutput : public LogOutput {
 public:
     static constexpr std::size_t maxEvents = 1000;
     static constexpr std::size_t keptAfterTrim = 900;
+    // Characters of all kept events together: a run of cut 16 K lines (whole contexts at
+    // debug level) would otherwise hold tens of megabytes.
+    static constexpr qsizetype maxKeptChars = 1024 * 1024;
 
     void output(const OutputEvent& event) override;
     std::vector<OutputEvent> getCash() const { return {_events.begin(), _events.end()}; }
 
 private:
+    static qsizetype charsOf(const OutputEvent& event);
+
     std::deque<OutputEvent> _events;
+    qsizetype _keptChars = 0;
 };
 
 // The log file and a counter of its rows.

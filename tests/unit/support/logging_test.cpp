@@ -147,6 +147,30 @@ TEST_F(LoggingTest, AMegabyteMessageIsKeptCutInTheRing) {
     EXPECT_TRUE(kept[0].origin.message.contains(QStringLiteral("… [+")));
 }
 
+// Each context logged whole at debug level is cut to 16 K, but a thousand of them would
+// still hold tens of megabytes: the ring keeps its newest lines within a character budget.
+TEST_F(LoggingTest, RingOfHugeLinesStaysWithinItsBudgetAndKeepsTheNewest) {
+    const auto keptChars = [] {
+        qsizetype chars = 0;
+        for (const auto& event : di.get<LimitedConsoleOutput>()->getCash())
+            chars += event.lines.join(QString()).size() + event.origin.message.size();
+        return chars;
+    };
+    const QString huge(100 * 1024, QLatin1Char('h'));
+    for (int i = 0; i < 200; ++i) logD(QStringLiteral("#%1# ").arg(i) + huge);
+    const auto number = [](const OutputEvent& event) {
+        return event.origin.message.section(u'#', 1, 1).toInt();
+    };
+    EXPECT_LE(keptChars(), LimitedConsoleOutput::maxKeptChars);
+    const auto kept = di.get<LimitedConsoleOutput>()->getCash();
+    ASSERT_GT(kept.size(), 20u) << "the budget holds dozens of cut lines";
+    EXPECT_EQ(number(kept.back()), 199);
+
+    // The oldest go first: what is kept is the newest run, unbroken.
+    for (std::size_t i = 1; i < kept.size(); ++i)
+        EXPECT_EQ(number(kept[i]), number(kept[i - 1]) + 1);
+}
+
 TEST_F(LoggingTest, FileCutsLongRowsAndTrimsToItsLastFourHundredRows) {
     LimitedFileOutput file;
     const QString longText(6000, QLatin1Char('x'));
