@@ -184,7 +184,9 @@ QString AmqpService::randomConnectionName(const QString& name) {
 AmqpService::AmqpService(AmqpSettings settings)
     : _settings(std::move(settings)), _clientId(nextClientId++) {
     _settings.connectionName = randomConnectionName(_settings.connectionName);
-    _heartbeat.setInterval(500);
+    // Incoming frames wake the notifier; the timer only sends the heartbeats (due every
+    // heartbeatSeconds / 2) and notices a silent broker: once a second is enough for both.
+    _heartbeat.setInterval(1000);
     QObject::connect(&_heartbeat, &QTimer::timeout, this, &AmqpService::pump);
     _resume.setSingleShot(true);
     _resume.setInterval(0);
