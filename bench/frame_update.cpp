@@ -307,9 +307,9 @@ int main(int argc, char** argv) {
                  ratios(opengl)));
     // No figure when the software run failed: "nan" never passes for a good one.
     if (software.ok)
-        std::printf("frame_update: ratio %.2f (goal <= 1.0)\n", software.p99);
+        std::printf("frame_update: ratio %.2f (goal <= 0.6)\n", software.p99);
     else
-        std::printf("frame_update: ratio nan (goal <= 1.0)\n");
+        std::printf("frame_update: ratio nan (goal <= 0.6)\n");
     std::fflush(stdout);
     // Nothing may print after the figure: no destructors, no log lines at exit.
     _exit(0);
