@@ -34,10 +34,16 @@ qint64 nowNs() {
         .count();
 }
 
+int brokerPort() {
+    bool ok = false;
+    const int port = qEnvironmentVariableIntValue("GS_BROKER_PORT", &ok);
+    return ok ? port : 5672;
+}
+
 amqp_connection_state_t openBroker() {
     amqp_connection_state_t state = amqp_new_connection();
     amqp_socket_t* socket = amqp_tcp_socket_new(state);
-    if (amqp_socket_open(socket, "127.0.0.1", 5672) != AMQP_STATUS_OK)
+    if (amqp_socket_open(socket, "127.0.0.1", brokerPort()) != AMQP_STATUS_OK)
         throw std::runtime_error("no broker");
     amqp_login(state, "/", 0, 131072, 0, AMQP_SASL_METHOD_PLAIN, "guest", "guest");
     amqp_channel_open(state, 1);
@@ -179,7 +185,9 @@ void wait(int ms) {
 
 BenchStand::BenchStand() {
     _process.setStandardErrorFile(QProcess::nullDevice());
-    _process.start(QStringLiteral(GS_STAND_EXECUTABLE), {"--port", "0", "--exit-on-stdin-eof"});
+    _process.start(
+        QStringLiteral(GS_STAND_EXECUTABLE),
+        {"--port", "0", "--exit-on-stdin-eof", "--broker-port", QString::number(brokerPort())});
     _process.waitForReadyRead(10000);
     _port = QRegularExpression("127\\.0\\.0\\.1:(\\d+)")
                 .match(QString::fromUtf8(_process.readAll()))

@@ -18,7 +18,10 @@ qint64 nowNs();
 void wait(int ms);
 double percentile(std::vector<double> values, double p);
 
-// The local stand on a free port; it exits with the benchmark.
+// The broker's AMQP port on 127.0.0.1: GS_BROKER_PORT (as scripts/broker), else 5672.
+int brokerPort();
+
+// The local stand on a free port, its broker on brokerPort(); it exits with the benchmark.
 class BenchStand {
 public:
     BenchStand();
