@@ -41,6 +41,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include "bench_link.h"
 #include "bench_mode.h"
 
@@ -88,6 +89,7 @@ struct Frames {
     bool watching = false;
     qint64 phaseStart = 0, last = 0, worst = 0;
     int count = 0, gaps = 0;
+    bool syncAsked = false;
 };
 
 Frames frames;
@@ -105,6 +107,16 @@ void onFrameSwapped() {
         }
     }
     frames.last = now;
+    if (std::exchange(frames.syncAsked, false)) tell(QStringLiteral("synced"));
+}
+
+// Answers at the next frame swapped: the ones before, however long, are over.
+void sync() {
+    {
+        std::lock_guard lock(frames.mutex);
+        frames.syncAsked = true;
+    }
+    if (QQuickWindow* window = App::rootWindow()) window->update();
 }
 
 // Ends the phase under way with its figures and starts the next ("none" watches nothing).
@@ -171,6 +183,8 @@ void onRequest(const QString& line) {
     const QStringList parts = line.split(u' ');
     if (parts.value(0) == u"phase")
         startPhase(parts.value(1));
+    else if (parts.value(0) == u"sync")
+        sync();
     else if (parts.value(0) == u"await")
         awaitPictures(parts.value(1), parts.value(2).toInt(), nowNs(), false);
 }
@@ -425,13 +439,13 @@ public:
     }
 
     void round(int index) {
+        _round = index;
         phase(QStringLiteral("orders"));
         for (int i = 0; i < orderUpdatesPerRound; ++i) orderStep();
         phase(QStringLiteral("slides"));
         for (int i = 0; i < slidesPerRound; ++i) slideStep();
         phase(QStringLiteral("pictures"));
         for (int i = 0; i < picturesPerRound; ++i) pictureStep();
-        phase(QStringLiteral("bad inputs"));
         badInputsStep(index);
         phase(QStringLiteral("none"));
     }
@@ -478,18 +492,22 @@ private:
     void badInputsStep(int index) {
         ++badInputs;
         // A 10 000-line order.
+        phase(QStringLiteral("huge-order"));
         QElapsedTimer applied;
         applied.start();
         if (show(order(hugeOrderLines, QStringLiteral("OrderEditScreen"), QStringLiteral("New"),
                        loyalty(_standPort)),
                  120000))
             hugeOrderMs.push_back(double(applied.nsecsElapsed()) / 1e6);
+        drawn();
         // Names of 5 000 characters everywhere a name shows.
+        phase(QStringLiteral("giant-names"));
         show(clientOrder(_images + QStringLiteral("client.png"),
                          _images + QStringLiteral("dish-mors.png"),
                          _images + QStringLiteral("promo-summer.png"), giantName(index)));
-        wait(300);
+        drawn();
         // Pictures that are not pictures, in every place a picture shows.
+        phase(QStringLiteral("broken-pictures"));
         const QString brokenTag = QStringLiteral("b%1z").arg(index);
         const QString query = QStringLiteral(".png?v=") + brokenTag;
         show(clientOrder(_images + QStringLiteral("broken-client") + query,
@@ -500,7 +518,9 @@ private:
         show(idle(QJsonArray{_images + QStringLiteral("broken-slide.png?v=") + brokenSlideTag,
                              _images + QStringLiteral("slide-1.png?v=") + brokenSlideTag}));
         awaitPictures(brokenSlideTag, 0);
+        drawn();
         // Huge pictures, as slides and in the order's places.
+        phase(QStringLiteral("huge-pictures"));
         const QString hugeSlideTag = QStringLiteral("h%1z").arg(index);
         show(idle(QJsonArray{_huge.url(hugeSlideTag), _images + QStringLiteral("slide-2.png")}));
         tally(awaitPictures(hugeSlideTag, 0));
@@ -509,6 +529,14 @@ private:
                          _huge.url(hugeTag + QStringLiteral("d")),
                          _huge.url(hugeTag + QStringLiteral("p")), QString()));
         tally(awaitPictures(hugeTag, 0));
+        drawn();
+    }
+
+    // Waits until the screen has drawn what it was given: its stalls count where they start.
+    void drawn() {
+        _screen.take(QStringLiteral("synced"));
+        _screen.request(QStringLiteral("sync"));
+        _screen.await(QStringLiteral("synced"), 60000);
     }
 
     void tallySlide(Settled settled) {
@@ -538,8 +566,12 @@ private:
 
     void logGap(const QString& line) {
         if (_phase == u"none") return;
-        gapLines << QStringLiteral("%1 ms in %2 (order update %3, slide %4, picture %5)")
-                        .arg(line.section(u' ', 1, 1), _phase)
+        gapLines << QStringLiteral(
+                        "%1 ms in round %2 at %3 (after %4 order updates, %5 slide "
+                        "changes, %6 pictures)")
+                        .arg(line.section(u' ', 1, 1))
+                        .arg(_round + 1)
+                        .arg(_phase)
                         .arg(orderUpdates)
                         .arg(slides)
                         .arg(pictures);
@@ -671,17 +703,25 @@ private:
     amqp_connection_state_t _broker;
     QByteArray _queue;
     qint64 _stamp = 0;
+    int _round = 0;
     QString _phase = QStringLiteral("none");
 };
 
 QString gapText(const std::map<QString, Gaps>& gaps) {
+    const std::pair<const char*, QString> kinds[] = {
+        {"orders", QStringLiteral("order updates")},
+        {"slides", QStringLiteral("slide changes")},
+        {"pictures", QStringLiteral("pictures")},
+        {"huge-order", QStringLiteral("the %1-line orders").arg(hugeOrderLines)},
+        {"giant-names", QStringLiteral("%1-character names").arg(giantNameChars)},
+        {"broken-pictures", QStringLiteral("broken pictures")},
+        {"huge-pictures", QStringLiteral("huge pictures")}};
     QStringList parts;
-    for (const QString& kind : {QStringLiteral("orders"), QStringLiteral("slides"),
-                                QStringLiteral("pictures"), QStringLiteral("bad inputs")}) {
-        const auto found = gaps.find(kind);
+    for (const auto& [kind, label] : kinds) {
+        const auto found = gaps.find(QLatin1String(kind));
         const Gaps value = found == gaps.end() ? Gaps{} : found->second;
         parts << QStringLiteral("%1 %2 of %3 frames (worst %4 ms)")
-                     .arg(kind)
+                     .arg(label)
                      .arg(value.count)
                      .arg(value.frames)
                      .arg(value.worstMs, 0, 'f', 1);
@@ -768,7 +808,7 @@ int main(int argc, char** argv) {
     if (soak->gapLines.size() > 10)
         say(QStringLiteral("memory_soak: ... and %1 more gaps").arg(soak->gapLines.size() - 10));
     say(QStringLiteral("memory_soak: the %1-line order applied in %2 ms (median of %3); new "
-                       "slides %8 shown, %9 failed; huge pictures %6 shown, %7 failed; %4 "
+                       "slide pictures %8 loaded, %9 failed; huge pictures %6 shown, %7 failed; %4 "
                        "contexts not applied; %5 picture waits not settled")
             .arg(hugeOrderLines)
             .arg(soak->hugeOrderMs.empty() ? 0.0 : soak->hugeOrderMs[soak->hugeOrderMs.size() / 2],
