@@ -33,6 +33,7 @@
 #include <functional>
 #include <optional>
 #include <vector>
+#include "bare_window.h"
 #include "bench_link.h"
 #include "bench_mode.h"
 
@@ -264,10 +265,7 @@ int runBareWindow(int argc, char** argv) {
     GuestScreenApplication::prepareEnvironment();
     QGuiApplication application(argc, argv);
     QQmlApplicationEngine engine;
-    engine.loadData(R"(import QtQuick
-        Window { width: Screen.width; height: Screen.height; color: "#101114"
-                 Rectangle { anchors.fill: parent; color: "#101114" } })");
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+    QQuickWindow* window = loadBareWindow(engine);
     if (!window) return 2;
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,

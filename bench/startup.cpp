@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+#include "bare_window.h"
 #include "bench_mode.h"
 
 #include "shell/app.h"
@@ -38,10 +39,7 @@ int runBareWindow(int argc, char** argv) {
     GuestScreenApplication::prepareEnvironment();
     QGuiApplication application(argc, argv);
     QQmlApplicationEngine engine;
-    engine.loadData(R"(import QtQuick
-        Window { width: Screen.width; height: Screen.height; color: "#101114"
-                 Rectangle { anchors.fill: parent; color: "#101114" } })");
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+    QQuickWindow* window = loadBareWindow(engine);
     if (!window) return 2;
     exitOnFirstFrame(window);
     window->showFullScreen();
