@@ -12,6 +12,7 @@
 #include "request_journal.h"
 #include "scenario_player.h"
 #include "sinks.h"
+#include "stand_clock.h"
 #include "terminals_service.h"
 #include "token_service.h"
 
@@ -131,6 +132,12 @@ HttpReply ControlApi::post(const QString& name, const StandRequest& request) {
         _parts.terminals.setContext(*body);
         return ok();
     }
+    if (name == u"clock") {
+        const QJsonValue seconds = body->value(QLatin1String("shiftSeconds"));
+        if (!seconds.isDouble()) return badBody(QStringLiteral("shiftSeconds must be a number"));
+        StandClock::setShiftSeconds(qint64(seconds.toDouble()));
+        return ok();
+    }
     if (name == u"subscribe-delay") {
         const QJsonValue ms = body->value(QLatin1String("ms"));
         if (!ms.isDouble() || ms.toInt(-1) < 0)
@@ -223,7 +230,7 @@ std::optional<HttpReply> ControlApi::postBroker(const QString& name, const Stand
     const QJsonValue createdAt = body.value(QLatin1String("createdAt"));
     std::optional<QString> createdAtText;
     if (createdAt.isUndefined())
-        createdAtText = JsonText::timestamp(QDateTime::currentDateTimeUtc());
+        createdAtText = JsonText::timestamp(StandClock::now());
     else if (createdAt.isString())
         createdAtText = createdAt.toString();
     else if (!createdAt.isNull())

@@ -1,4 +1,5 @@
 #include "http_exchange.h"
+#include "stand_clock.h"
 
 #include <QHttpServerRequest>
 #include <QJsonDocument>
@@ -149,6 +150,7 @@ QByteArray reasonPhrase(int status) {
 QByteArray head(int status, const QByteArray& contentType, qint64 contentLength, bool close) {
     QByteArray text =
         "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+    text += "Date: " + StandClock::httpDate() + "\r\n";
     if (!contentType.isEmpty()) text += "Content-Type: " + contentType + "\r\n";
     if (contentLength >= 0) text += "Content-Length: " + QByteArray::number(contentLength) + "\r\n";
     text += close ? "Connection: close\r\n" : "Connection: keep-alive\r\n";

@@ -6,6 +6,7 @@
 
 #include "broker_delivery.h"
 #include "json_text.h"
+#include "stand_clock.h"
 #include "terminals_service.h"
 
 namespace {
@@ -117,7 +118,7 @@ qsizetype ScenarioPlayer::roundLength() const {
 void ScenarioPlayer::step() {
     if (!_playing || _queue.isEmpty()) return;
     const ScenarioScene& scene = _scenes[_position % _scenes.size()];
-    const QString createdAt = JsonText::timestamp(QDateTime::currentDateTimeUtc());
+    const QString createdAt = JsonText::timestamp(StandClock::now());
     const BrokerOutcome outcome =
         _delivery.publishContext(_queue, _terminalId, _component, scene.context, createdAt);
     _lastScene = scene.name;

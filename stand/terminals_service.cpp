@@ -7,6 +7,7 @@
 
 #include "json_text.h"
 #include "multipart_form.h"
+#include "stand_clock.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ HttpReply TerminalsService::connect(const StandRequest& request, const QString& 
     if (terminal == _terminals.end())
         terminal =
             _terminals.insert(terminalId, {newId(), static_cast<int>(_terminals.size()) + 1});
-    _connects.append({terminalId, component, attributes, QDateTime::currentDateTimeUtc()});
+    _connects.append({terminalId, component, attributes, StandClock::now()});
 
     const QJsonObject rabbit{
         {"user", _broker.user}, {"password", _broker.password},          {"vhost", _broker.vhost},
@@ -130,7 +131,7 @@ HttpReply TerminalsService::createTask(const StandRequest& request, const QStrin
     task.relativeExpiration = static_cast<qint64>(expiration.toDouble());
     task.method = method.toString();
     if (!payload.isUndefined() && !payload.isNull()) task.payload = payload;
-    task.createdAt = task.updatedAt = QDateTime::currentDateTimeUtc();
+    task.createdAt = task.updatedAt = StandClock::now();
     _tasks.insert(task.id, task);
     _taskOrder.append(task.id);
 
@@ -162,7 +163,7 @@ HttpReply TerminalsService::completeTask(const StandRequest& request, const QStr
         const QByteArray text = fields->value(QStringLiteral("result"));
         found->result = JsonText::parseValue(text).value_or(QJsonValue(QString::fromUtf8(text)));
     }
-    found->updatedAt = QDateTime::currentDateTimeUtc();
+    found->updatedAt = StandClock::now();
     const StandTask task = *found;
     emit taskUpdated(task);
     return HttpReply::json(200, task.toJson());
@@ -174,7 +175,7 @@ void TerminalsService::finishSubscribe(const QString& id) {
     if (found == _tasks.end() || found->status != 0) return;
     found->status = 1;
     found->result = _context;
-    found->updatedAt = QDateTime::currentDateTimeUtc();
+    found->updatedAt = StandClock::now();
     const StandTask task = *found;
     emit taskUpdated(task);
 }

@@ -26,19 +26,24 @@ QCoro::Task<LinkBootstrap::Result> LinkBootstrap::run() {
     std::exception_ptr failure;
     const auto auth = di.get<ServiceAuth>();
     const auto terminals = di.get<ServiceTerminals>();
+    auto linkStep = ServiceTerminals::LinkStep::connect;
     try {
         if (!auth->isContainsToken()) {
             failedStep = QStringLiteral("Failed get new token");
             co_await auth->getNewToken(true);
         }
-        failedStep = QStringLiteral("Failed connect to terminals");
-        co_await terminals->sendConnect({.withProgressDialog = true, .showDefaultErrors = false});
-        failedStep = QStringLiteral("Failed subscribe to updates");
-        co_await terminals->sendSubscribe(CallOptions::unattended());
+        failedStep.clear();
+        co_await terminals->connectAndSubscribe(
+            {.withProgressDialog = true, .showDefaultErrors = false},
+            ServiceTerminals::defaultSource, &linkStep);
         co_return Result{Outcome::linked, {}};
     } catch (...) {
         failure = std::current_exception();
     }
+    if (failedStep.isEmpty())
+        failedStep = linkStep == ServiceTerminals::LinkStep::connect
+                         ? QStringLiteral("Failed connect to terminals")
+                         : QStringLiteral("Failed subscribe to updates");
     const QString text = errorText(failure);
     logE(failedStep, text);
     if (di.isRegistered<CrashReporter>())

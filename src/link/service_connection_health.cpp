@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "backend/api/backend_clock.h"
+#include "support/di/registry.h"
 #include "support/logging/log.h"
 
 namespace {
@@ -104,6 +106,9 @@ void ServiceConnectionHealth::init() {
 
 void ServiceConnectionHealth::logWindowSummary() {
     const qint64 windowMinutes = _windowStartedAt.msecsTo(_clock()) / 60000;
+    const auto clock =
+        di.isRegistered<BackendClock>() ? di.get<BackendClock>() : std::shared_ptr<BackendClock>();
+    const int farClockSamples = clock ? clock->farSamples() : 0;
     logI(QStringLiteral("Сводка состояния подключения окноМинут[") +
          QString::number(windowMinutes) + QStringLiteral("] rabbitПодключенСейчас[") +
          formatFlag(_rabbitConnectedNow) + QStringLiteral("] rabbitПодключения[") +
@@ -125,7 +130,11 @@ void ServiceConnectionHealth::logWindowSummary() {
          formatTime(_lastRabbitErrorAt) + QStringLiteral("] последнееОбновлениеКонтекста[") +
          formatTime(_lastContextUpdatedAt) + QStringLiteral("] последнийУспехSubscribe[") +
          formatTime(_lastSubscribeSuccessAt) + QStringLiteral("] последняяОшибкаSubscribe[") +
-         formatTime(_lastSubscribeErrorAt) + QLatin1Char(']'));
+         formatTime(_lastSubscribeErrorAt) + QStringLiteral("] смещениеЧасовСервераМс[") +
+         QString::number(clock ? clock->offsetMs() : 0) +
+         QStringLiteral("] большиеСмещенияЧасов[") +
+         QString::number(farClockSamples - _farClockSamplesBefore) + QLatin1Char(']'));
+    _farClockSamplesBefore = farClockSamples;
     _resetWindow();
 }
 

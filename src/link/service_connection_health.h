@@ -77,4 +77,6 @@ private:
     Counts _ignoredByReason;
     Counts _subscribeSuccessBySource;
     Counts _subscribeErrorsBySource;
+    // The back end's clock counts its far answers since the start; a window shows its own.
+    int _farClockSamplesBefore = 0;
 };

@@ -95,6 +95,30 @@ QCoro::Task<QList<Attribute>> ServiceTerminals::_buildConnectAttributes() {
 }
 
 QCoro::Task<ConnectResponse> ServiceTerminals::sendConnect(CallOptions options) {
+    const ConnectResponse response = co_await _sendConnectCall(options);
+    co_await di.get<ServiceRabbit>()->startListen(response.rabbit_mq_config);
+    co_return response;
+}
+
+QCoro::Task<void> ServiceTerminals::connectAndSubscribe(CallOptions options, QString source,
+                                                        LinkStep* failedStep) {
+    *failedStep = LinkStep::connect;
+    const ConnectResponse response = co_await _sendConnectCall(options);
+    QCoro::Task<void> listening = di.get<ServiceRabbit>()->startListen(response.rabbit_mq_config);
+    std::exception_ptr subscribeFailure;
+    try {
+        co_await sendSubscribe(CallOptions::unattended(), source);
+    } catch (...) {
+        subscribeFailure = std::current_exception();
+    }
+    co_await std::move(listening);
+    if (subscribeFailure) {
+        *failedStep = LinkStep::subscribe;
+        std::rethrow_exception(subscribeFailure);
+    }
+}
+
+QCoro::Task<ConnectResponse> ServiceTerminals::_sendConnectCall(CallOptions options) {
     ConnectData data;
     data.attributes = co_await _buildConnectAttributes();
     const QString component = di.get<Config>()->componentName();
@@ -106,7 +130,6 @@ QCoro::Task<ConnectResponse> ServiceTerminals::sendConnect(CallOptions options) 
     const auto details = co_await request.send();
     if (details.isError) throwFailureOf(details, QStringLiteral("Failed terminals connect"));
     setData(*details.data);
-    co_await di.get<ServiceRabbit>()->startListen(details.data->rabbit_mq_config);
     co_return *details.data;
 }
 

@@ -37,6 +37,13 @@ public:
 
     // Connects and starts the broker listener with the answer's credentials.
     QCoro::Task<ConnectResponse> sendConnect(CallOptions options);
+    // Connect, then subscribe for a paired screen. The subscribe does not wait for the
+    // listener's start, which pauses after the channel opens: the terminal's queue lives on
+    // the broker and keeps what arrives meanwhile, so the current order shows at once. Fails
+    // as the two calls in turn would; `failedStep` tells which.
+    enum class LinkStep { connect, subscribe };
+    QCoro::Task<void> connectAndSubscribe(CallOptions options, QString source,
+                                          LinkStep* failedStep);
     QCoro::Task<QList<Attribute>> _buildConnectAttributes();
     void updateConfig(const TerminalConfigData& data);
     QString getSettingsPin() const;
@@ -59,6 +66,7 @@ public:
     QCoro::Task<void> sendPing();
 
 private:
+    QCoro::Task<ConnectResponse> _sendConnectCall(CallOptions options);
     QCoro::Task<void> _handleSubscribeTaskResponse(TaskResponse response, QString source);
     QCoro::Task<TaskResponse> _resolveFinalTaskResponse(TaskResponse response);
     QCoro::Task<TaskResponse> _pollTaskUntilFinal(QString taskId);

@@ -184,8 +184,11 @@ QCoro::Task<void> App::setupDI() {
         [url = config->authBaseUrl()] { return std::make_shared<AuthRestClient>(url); });
     di.registerLazySingleton<PayloadsRestClient>(
         [url = config->payloadsBaseUrl()] { return std::make_shared<PayloadsRestClient>(url); });
-    di.registerLazySingleton<TerminalsRestClient>(
-        [url = config->terminalsBaseUrl()] { return std::make_shared<TerminalsRestClient>(url); });
+    di.registerLazySingleton<BackendClock>([] { return std::make_shared<BackendClock>(); });
+    di.registerLazySingleton<TerminalsRestClient>([url = config->terminalsBaseUrl()] {
+        return std::make_shared<TerminalsRestClient>(url, HttpClient::Options{},
+                                                     di.get<BackendClock>());
+    });
 }
 
 void App::runApp() {

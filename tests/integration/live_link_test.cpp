@@ -6,8 +6,10 @@
 #include <QUuid>
 #include <csignal>
 
+#include "backend/api/backend_clock.h"
 #include "common/backend_fixture.h"
 #include "link/amqp/service_rabbit.h"
+#include "link/link_bootstrap.h"
 #include "link/service_app_context.h"
 #include "link/service_auth.h"
 #include "link/service_connection_health.h"
@@ -82,6 +84,57 @@ TEST_F(LiveLink, PairedScreenConnectsSubscribesAndAppliesPublishedContexts) {
     EXPECT_EQ(changes, before + 1);
     EXPECT_FALSE(logText().contains("guest\"") && logText().contains("\"password\":\"guest\""));
 }
+
+// A paired screen's start shows what the terminal holds without waiting out the listener's
+// pause, and a context published before the consumer runs still arrives.
+TEST_F(LiveLink, StartShowsTheHeldContextBeforeTheListenerIsUpAndLosesNothingMeanwhile) {
+    syncWait(di.get<ServiceAuth>()->getNewToken(false));
+    QElapsedTimer took;
+    took.start();
+    qint64 shownAfterMs = -1;
+    bool listenerUpWhenShown = true;
+    const auto firstShown =
+        di.get<ToolsEventBus>()->subscribe<EventAppContextChanged>([&](const auto&) {
+            if (shownAfterMs >= 0) return;
+            shownAfterMs = took.elapsed();
+            listenerUpWhenShown = di.get<ServiceRabbit>()->isConnected();
+            QTimer::singleShot(0, [this] { publish("опубликован до слушателя"); });
+        });
+    LinkBootstrap bootstrap;
+    EXPECT_EQ(syncWait(bootstrap.run()).outcome, LinkBootstrap::Outcome::linked);
+    firstShown->unsubscribe();
+    EXPECT_FALSE(listenerUpWhenShown);
+    EXPECT_GE(shownAfterMs, 0);
+    EXPECT_LT(shownAfterMs, ServiceRabbit::connectedPauseMs);
+    EXPECT_TRUE(di.get<ServiceTerminals>()->isOperational());
+    ASSERT_TRUE(waitUntil([&] { return shown() == "опубликован до слушателя"; }, 5000))
+        << logText().toStdString();
+}
+
+// The back end's clock ten minutes off the screen's: the contexts it stamps are judged by
+// its own time, so they are shown rather than ignored as coming from the future.
+class LiveLinkWithShiftedBackEndClock : public LiveLink,
+                                        public ::testing::WithParamInterface<int> {};
+
+TEST_P(LiveLinkWithShiftedBackEndClock, ShowsContextsStampedByTheBackEnd) {
+    const int shiftSeconds = GetParam();
+    stand->post("/_stand/clock", {{"shiftSeconds", shiftSeconds}});
+    connectAndSubscribe();
+    EXPECT_NEAR(double(di.get<BackendClock>()->offsetMs()), shiftSeconds * 1000.0, 2000.0);
+    publish("по часам сервера");  // stamped with the stand's time
+    ASSERT_TRUE(waitUntil([&] { return shown() == "по часам сервера"; }, 5000))
+        << logText().toStdString();
+    EXPECT_FALSE(logText().contains("createdAt из будущего"));
+    EXPECT_TRUE(logText().contains("Часы экрана расходятся с сервером offsetMs["));
+    // A stamp far beyond the back end's own time is still refused.
+    publish(
+        "из будущего",
+        QDateTime::currentDateTimeUtc().addSecs(shiftSeconds + 3600).toString(Qt::ISODateWithMs));
+    ASSERT_TRUE(waitUntil([&] { return logText().contains("createdAt из будущего"); }, 5000));
+    EXPECT_EQ(shown(), "по часам сервера");
+}
+
+INSTANTIATE_TEST_SUITE_P(TenMinutes, LiveLinkWithShiftedBackEndClock, ::testing::Values(600, -600));
 
 TEST_F(LiveLink, PingIsCompletedOverTheBrokerWithinTheValidation) {
     connectAndSubscribe();

@@ -85,8 +85,11 @@ QCoro::Task<RootPayload> PayloadsRestClient::getPayload(QString code) {
     co_return decode<RootPayload>(response);
 }
 
-TerminalsRestClient::TerminalsRestClient(QUrl baseUrl, HttpClient::Options options)
-    : _baseUrl(std::move(baseUrl)), _client(clientWithRefresh(options, false)) {}
+TerminalsRestClient::TerminalsRestClient(QUrl baseUrl, HttpClient::Options options,
+                                         std::shared_ptr<BackendClock> clock)
+    : _baseUrl(std::move(baseUrl)), _client(clientWithRefresh(options, false)) {
+    if (clock) _client->addInterceptor(std::make_shared<BackendClockInterceptor>(std::move(clock)));
+}
 
 QCoro::Task<ConnectResponse> TerminalsRestClient::sendConnect(QString component, ConnectData data,
                                                               QString terminalId) {

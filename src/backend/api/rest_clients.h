@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "backend/api/backend_clock.h"
 #include "backend/models/task_models.h"
 #include "backend/models/terminal_models.h"
 #include "support/http/http_client.h"
@@ -33,7 +34,9 @@ private:
 // Terminal registration and asynchronous tasks.
 class TerminalsRestClient {
 public:
-    explicit TerminalsRestClient(QUrl baseUrl, HttpClient::Options options = {});
+    // `clock`, when given, learns the back end's time from every answer.
+    explicit TerminalsRestClient(QUrl baseUrl, HttpClient::Options options = {},
+                                 std::shared_ptr<BackendClock> clock = nullptr);
     QCoro::Task<ConnectResponse> sendConnect(QString component, ConnectData data,
                                              QString terminalId);
     QCoro::Task<TaskResponse> sendTask(QString component, TaskData data, QString terminalId);

@@ -3,6 +3,7 @@
 #include <QCoroTimer>
 #include <QTimer>
 
+#include "backend/api/backend_clock.h"
 #include "backend/crash/crash_reporter.h"
 #include "link/amqp/ping_task_handler.h"
 #include "link/service_app_context.h"
@@ -306,7 +307,8 @@ bool ServiceRabbit::isFromPairedTerminal(const CreateTaskData& task) const {
 bool ServiceRabbit::isAcceptedByCreationTime(const CreateTaskData& task) {
     std::optional<QDateTime> prev = _prevCreatedAt;
     const std::optional<QDateTime>& created = task.created_at;
-    const QDateTime now = QDateTime::currentDateTime();
+    // The back end's time: the screen's own clock may be minutes off.
+    const QDateTime now = di.get<BackendClock>()->now().toLocalTime();
     const QDateTime horizon = now.addSecs(300);
     if (prev && *prev > horizon) {
         logE(QStringLiteral("Сброс некорректного prevCreatedAt из будущего prevCreatedAt[") +
@@ -367,10 +369,9 @@ QCoro::Task<void> ServiceRabbit::recoverConnection() {
     logI(QStringLiteral("Rabbit recoverConnection: HTTP connect + subscribe"));
     _prevCreatedAt.reset();
     try {
-        auto terminals = di.get<ServiceTerminals>();
-        co_await terminals->sendConnect(CallOptions::unattended());
-        co_await terminals->sendSubscribe(CallOptions::unattended(),
-                                          QStringLiteral("rabbit_reconnect"));
+        auto step = ServiceTerminals::LinkStep::connect;
+        co_await di.get<ServiceTerminals>()->connectAndSubscribe(
+            CallOptions::unattended(), QStringLiteral("rabbit_reconnect"), &step);
     } catch (const std::exception& error) {
         logE(QStringLiteral("Rabbit recoverConnection: ошибка"), error);
     }

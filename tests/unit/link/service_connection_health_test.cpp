@@ -66,7 +66,8 @@ TEST_F(ConnectionHealthTest, EmptyWindowPrintsZerosDashesAndNulls) {
                           "subscribeОшибкиПоИсточнику[-] последнееПодключениеRabbit[null] "
                           "последнееОтключениеRabbit[null] последняяОшибкаRabbit[null] "
                           "последнееОбновлениеКонтекста[null] последнийУспехSubscribe[null] "
-                          "последняяОшибкаSubscribe[null]"});
+                          "последняяОшибкаSubscribe[null] смещениеЧасовСервераМс[0] "
+                          "большиеСмещенияЧасов[0]"});
 }
 
 // Each operation alone: the one counter it moves, and the line it writes, if any.
