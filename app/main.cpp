@@ -6,6 +6,7 @@
 #include "shell/app.h"
 #include "shell/config_product.h"
 #include "shell/guest_screen_application.h"
+#include "shell/native_crash.h"
 #include "shell/platform/termination.h"
 #include "support/app_support.h"
 #include "support/async/unhandled.h"
@@ -14,6 +15,7 @@
 int main(int argc, char* argv[]) {
     GuestScreenApplication::prepareEnvironment();
     GuestScreenApplication application(argc, argv);
+    NativeCrash::capture();
     std::shared_ptr<Config> config;
     try {
         config = std::make_shared<ConfigProduct>();

@@ -28,6 +28,7 @@
 #include "link/service_payloads.h"
 #include "link/service_terminals.h"
 #include "shell/error_hooks.h"
+#include "shell/native_crash.h"
 #include "shell/renderer_choice.h"
 #include "shell/startup_failure.h"
 #include "support/app_support.h"
@@ -81,6 +82,7 @@ QCoro::Task<void> App::start(std::shared_ptr<Config> config, QStringList args) {
         di.get<ServicePayloads>()->launchData = _startPayloadData;
     }
     startCrashReporting();
+    runDetached(NativeCrash::reportPrevious());
     // Debugging follows the stored switch from here on; the home screen turns it off.
     di.get<ServiceTavlenDebug>()->setDebugEnabled(true);
     di.get<ServiceTavlenDebug>()->unblock();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "shell/platform/crash_capture.h"
 #include "support/async/stack_trace.h"
 #include "support/async/unhandled.h"
 #include "support/logging/log.h"
@@ -47,9 +48,10 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
 }
 
 void terminateHandler() {
-    if (const std::exception_ptr current = std::current_exception())
+    if (const std::exception_ptr current = std::current_exception()) {
+        CrashCapture::noteFatalError(errorText(current).toUtf8());
         reportUnhandledError(current);
-    else
+    } else
         reportUnhandledError(QStringLiteral("std::terminate"), StackTrace::capture().text());
     std::fflush(nullptr);
     std::abort();

@@ -44,6 +44,8 @@ public:
     void addNavigationBreadcrumb(const QString& from, const QString& to);
 
     int droppedEvents() const { return _dropped; }
+    // Events handed over and not yet answered.
+    bool isSending() const { return _inFlight > 0; }
 
     static QByteArray envelope(const QJsonObject& event);
     QJsonObject eventJson(const CrashEvent& event) const;

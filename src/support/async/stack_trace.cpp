@@ -1,32 +1,26 @@
 #include "support/async/stack_trace.h"
 
 #include <QStringList>
-#include <cstdlib>
-
-#if __has_include(<execinfo.h>)
-#include <execinfo.h>
-#define GS_HAS_EXECINFO 1
-#endif
+#include <boost/stacktrace/frame.hpp>
+#include <boost/stacktrace/stacktrace.hpp>
 
 StackTrace StackTrace::capture(int skip) {
     StackTrace trace;
-#ifdef GS_HAS_EXECINFO
-    void* frames[48];
-    const int count = backtrace(frames, 48);
-    for (int i = 1 + skip; i < count; ++i) trace._frames.push_back(frames[i]);
-#else
-    Q_UNUSED(skip);
-#endif
+    for (const boost::stacktrace::frame& frame : boost::stacktrace::stacktrace(1 + skip, 48))
+        trace._frames.push_back(const_cast<void*>(frame.address()));
     return trace;
 }
 
 QString StackTrace::text() const {
     QStringList lines;
-#ifdef GS_HAS_EXECINFO
-    char** symbols = backtrace_symbols(_frames.data(), static_cast<int>(_frames.size()));
-    for (size_t i = 0; symbols && i < _frames.size(); ++i)
-        lines << QString::fromLocal8Bit(symbols[i]);
-    std::free(symbols);
-#endif
+    for (void* address : _frames) {
+        const boost::stacktrace::frame frame(address);
+        QString line = QString::fromStdString(frame.name());
+        if (line.isEmpty()) line = QStringLiteral("0x") + QString::number(quintptr(address), 16);
+        if (const std::string file = frame.source_file(); !file.empty())
+            line += QStringLiteral(" at ") + QString::fromStdString(file) + QLatin1Char(':') +
+                    QString::number(frame.source_line());
+        lines << line;
+    }
     return lines.join(QLatin1Char('\n'));
 }
