@@ -1,6 +1,7 @@
 #include "brand/brand_core.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <QUrl>
 #include <cstdio>
@@ -133,14 +134,11 @@ QCoro::Task<QString> saveFile(QByteArray bytes, QString path) {
     const QString line = QStringLiteral("saving file with path [") + path + QLatin1Char(']');
     printLine(line);
     tavlenLog(line);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written aside and renamed: a crash or a full disk never leaves half a file to load.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throwError(QStringLiteral("CAN NOT SAVE FILE WITH PATH[") + path + QLatin1Char(']'),
                    file.errorString());
-    if (file.write(bytes) != bytes.size())
-        throwError(QStringLiteral("CAN NOT SAVE FILE WITH PATH[") + path + QLatin1Char(']'),
-                   file.errorString());
-    file.close();
     co_return path;
 }
 

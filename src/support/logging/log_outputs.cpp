@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <cmath>
@@ -76,12 +77,12 @@ void FileSource::addLines(const QStringList& rows) {
 }
 
 void FileSource::setLines(const QStringList& rows) {
-    QFile file(_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error(file.errorString().toStdString());
+    // Trimming rewrites the whole file: aside and renamed, so a crash midway loses nothing.
+    QSaveFile file(_path);
     QByteArray content;
     for (const QString& row : rows) content += (row + QLatin1Char('\n')).toUtf8();
-    file.write(content);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        throw std::runtime_error(file.errorString().toStdString());
     _rowsCount = static_cast<int>(rows.size());
 }
 
