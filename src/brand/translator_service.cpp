@@ -30,10 +30,16 @@ QCoro::Task<ReadTranslateFileResult> TranslatorService::readTranslate() {
     const QString path = QString::fromLatin1(assetPath);
     const std::optional<QByteArray> bytes = AssetBundle::current()->load(path);
     if (!bytes) throw TranslateFileError(QStringLiteral("Asset not found: ") + path);
+    co_return read(*bytes);
+}
+
+ReadTranslateFileResult TranslatorService::read(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(*bytes);
-    if (decoder.hasError()) throw TranslateFileError(QStringLiteral("Asset is not UTF-8: ") + path);
-    co_return parse(text);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw TranslateFileError(QStringLiteral("Asset is not UTF-8: ") +
+                                 QString::fromLatin1(assetPath));
+    return parse(text);
 }
 
 ReadTranslateFileResult TranslatorService::parse(const QString& text) {

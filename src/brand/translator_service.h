@@ -33,5 +33,7 @@ public:
     // Fails when the asset is missing or not valid UTF-8.
     QCoro::Task<ReadTranslateFileResult> readTranslate();
 
+    // The table's bytes as the asset holds them; fails when they are not valid UTF-8.
+    static ReadTranslateFileResult read(const QByteArray& bytes);
     static ReadTranslateFileResult parse(const QString& text);
 };
