@@ -5,6 +5,7 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTimer>
 
 #include "backend/api/rest_clients.h"
 #include "backend/crash/crash_reporter.h"
@@ -216,6 +217,10 @@ void App::runApp() {
     QObject::connect(window, &QWindow::heightChanged, window, rescale);
     rescale();
     window->showFullScreen();
+    // The device trusted for this start is checked once the screen has settled.
+    QTimer::singleShot(recheckRendererAfter, window, [] {
+        if (const QString change = RendererChoice::recheck(); !change.isEmpty()) logW(change);
+    });
 }
 
 QQuickWindow* App::rootWindow() {

@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 
 #include "backend/models/terminal_models.h"
@@ -27,6 +28,7 @@ public:
 
 private:
     static void runApp();
+    static constexpr std::chrono::seconds recheckRendererAfter{10};
     static void startCrashReporting();
 
     static inline std::optional<PayloadData> _startPayloadData;

@@ -1,10 +1,12 @@
 #include "shell/renderer_choice.h"
 
+#include <QCoreApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QSettings>
 
 namespace {
 
@@ -27,6 +29,24 @@ QString openGlRendererName() {
     return renderer;
 }
 
+// The OpenGL device of the last probe, kept beside the program's settings.
+QSettings deviceMemo() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope,
+                     QCoreApplication::organizationName(), QStringLiteral("renderer"));
+}
+const QString deviceKey = QStringLiteral("glRenderer");
+
+QString probeAndKeep() {
+    const QString renderer = openGlRendererName();
+    if (!renderer.isEmpty()) deviceMemo().setValue(deviceKey, renderer);
+    return renderer;
+}
+
+bool& usesOpenGl() {
+    static bool value = false;
+    return value;
+}
+
 }  // namespace
 
 bool RendererChoice::isSoftwareRasterizer(const QString& glRenderer) {
@@ -46,17 +66,31 @@ void RendererChoice::apply() {
         decided() = QStringLiteral("Renderer: the platform's default graphics API");
         return;
     }
-    const QString renderer = openGlRendererName();
+    usesOpenGl() = true;
+    const QString known = deviceMemo().value(deviceKey).toString();
+    const QString renderer = known.isEmpty() ? probeAndKeep() : known;
+    const QString source =
+        known.isEmpty() ? QString() : QStringLiteral(" (the device found at an earlier start)");
     if (!isSoftwareRasterizer(renderer)) {
         decided() = QStringLiteral("Renderer: OpenGL on ") +
-                    (renderer.isEmpty() ? QStringLiteral("an unknown device") : renderer);
+                    (renderer.isEmpty() ? QStringLiteral("an unknown device") : renderer) + source;
         return;
     }
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     decided() = QStringLiteral(
                     "Renderer: Qt Quick software renderer, as OpenGL is only the "
                     "software rasterizer ") +
-                renderer;
+                renderer + source;
+}
+
+QString RendererChoice::recheck() {
+    if (!usesOpenGl()) return {};
+    const QString known = deviceMemo().value(deviceKey).toString();
+    const QString renderer = probeAndKeep();
+    if (renderer == known) return {};
+    return QStringLiteral("Renderer: the OpenGL device is now ") +
+           (renderer.isEmpty() ? QStringLiteral("unknown") : renderer) +
+           QStringLiteral("; the next start draws for it");
 }
 
 QString RendererChoice::description() {

@@ -11,9 +11,14 @@ namespace RendererChoice {
 // Whether an OpenGL renderer name (GL_RENDERER) is a software rasterizer.
 bool isSoftwareRasterizer(const QString& glRenderer);
 
-// Runs once after the application object exists and before the first window. Probes OpenGL
-// only where Qt Quick would use it.
+// Runs once after the application object exists and before the first window. Looks at
+// OpenGL only where Qt Quick would use it; the device found at an earlier start is trusted,
+// so that the first frame does not wait for a throw-away OpenGL context.
 void apply();
+
+// Probes OpenGL again once the screen shows and keeps what it found for the next start;
+// says what changed, "" when nothing did.
+QString recheck();
 
 // What apply() decided, for the log ("" before it ran).
 QString description();

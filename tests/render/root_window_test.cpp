@@ -49,9 +49,9 @@ TEST(RootWindowRender, StartsFullScreenWithTheHomeScreenAndSavesAScreenshot) {
     EXPECT_TRUE(lines.filter("Unhandled error").isEmpty()) << lines.join('\n').toStdString();
 }
 
-// A service manager's stop ends the program in order (storage flushed), not by the signal.
-TEST(RootWindowRender, ATerminationRequestEndsTheProgramInOrder) {
-    QTemporaryDir home;
+// Runs the real program in `home` for a few seconds, then asks it to stop as a service
+// manager does; its log file is on. Returns the log file's renderer lines.
+QStringList runAndTerminate(const QTemporaryDir& home) {
     QProcess app;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home.path());
@@ -66,13 +66,22 @@ TEST(RootWindowRender, ATerminationRequestEndsTheProgramInOrder) {
         prefs.setValue("ServiceDebug.keyCachedLogsInFile", true);
     }
     app.start(QStringLiteral(GS_APP_EXECUTABLE), {});
-    ASSERT_TRUE(app.waitForStarted(5000));
+    EXPECT_TRUE(app.waitForStarted(5000));
     QTest::qWait(3000);  // started and showing
-    ASSERT_EQ(app.state(), QProcess::Running) << app.readAll().toStdString();
+    EXPECT_EQ(app.state(), QProcess::Running) << app.readAll().toStdString();
     ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
-    ASSERT_TRUE(app.waitForFinished(8000));
+    EXPECT_TRUE(app.waitForFinished(8000));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
+    QFile log(home.filePath("Documents/app_logs.txt"));
+    EXPECT_TRUE(log.open(QIODevice::ReadOnly));
+    return QString::fromUtf8(log.readAll()).split('\n').filter("[App.runApp] Renderer");
+}
+
+// A service manager's stop ends the program in order (storage flushed), not by the signal.
+TEST(RootWindowRender, ATerminationRequestEndsTheProgramInOrder) {
+    QTemporaryDir home;
+    const QStringList renderer = runAndTerminate(home);
     // The terminal id written at start reached the preferences file.
     QFile prefs(home.filePath("config/GuestScreen/guest-screen.ini"));
     ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
@@ -80,15 +89,19 @@ TEST(RootWindowRender, ATerminationRequestEndsTheProgramInOrder) {
 
     // OpenGL under Xvfb is Mesa's software rasterizer: the program draws with Qt Quick's own
     // software renderer instead, and says so once.
-    QFile log(home.filePath("Documents/app_logs.txt"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QStringList renderer =
-        QString::fromUtf8(log.readAll()).split('\n').filter("[App.runApp] Renderer");
     ASSERT_EQ(renderer.size(), 1);
     if (renderer.first().contains("llvmpipe") || renderer.first().contains("softpipe")) {
         EXPECT_TRUE(renderer.first().contains("Qt Quick software renderer"))
             << renderer.first().toStdString();
     }
+    // The next start trusts the device found now instead of probing before its first frame.
+    const QStringList again = runAndTerminate(home);
+    ASSERT_EQ(again.size(), 2);
+    EXPECT_TRUE(again.last().contains("the device found at an earlier start"))
+        << again.last().toStdString();
+    EXPECT_EQ(
+        again.last().section("] Renderer", 1).remove(" (the device found at an earlier start)"),
+        renderer.first().section("] Renderer", 1));
 }
 
 // A start-up that fails still shows a window: one plain line naming the failure and the
