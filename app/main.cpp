@@ -4,6 +4,7 @@
 #include <QCoroTask>
 
 #include "shell/app.h"
+#include "shell/command_line.h"
 #include "shell/config_product.h"
 #include "shell/guest_screen_application.h"
 #include "shell/native_crash.h"
@@ -13,6 +14,22 @@
 #include "support/logging/log.h"
 
 int main(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    // Answered before any window system is needed: --help works on a bare console.
+    const CommandLine commandLine = CommandLine::parse(arguments);
+    switch (commandLine.action) {
+        case CommandLine::Action::help:
+        case CommandLine::Action::version:
+            std::fputs(qPrintable(commandLine.text), stdout);
+            return 0;
+        case CommandLine::Action::error:
+            std::fprintf(stderr, "guest-screen: %s\nTry 'guest-screen --help'.\n",
+                         qPrintable(commandLine.text));
+            return CommandLine::errorExitCode;
+        case CommandLine::Action::run:
+            break;
+    }
     GuestScreenApplication::prepareEnvironment();
     GuestScreenApplication application(argc, argv);
     NativeCrash::capture();
@@ -23,13 +40,11 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "guest-screen: %s\n", error.what());
         return 1;
     }
-    QStringList args = application.arguments();
-    args.removeFirst();  // the program's own path is not part of the pairing payload
     Termination::onRequest([] {
         logI(QStringLiteral("Termination requested"));
         QCoreApplication::quit();
     });
-    runDetached(App::start(config, args));
+    runDetached(App::start(config, commandLine.payload));
     const int exitCode = application.exec();
     // Settings and keyring writes still pending are not lost at a normal exit.
     QCoro::waitFor(AppSupport::flushStorage(std::chrono::seconds(3)));

@@ -104,6 +104,36 @@ TEST(RootWindowRender, ATerminationRequestEndsTheProgramInOrder) {
         renderer.first().section("] Renderer", 1));
 }
 
+// Operators ask the program what it is without a display: it answers and exits.
+TEST(RootWindowRender, TheCommandLineAnswersWithoutADisplay) {
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        const char* standardOutput;
+        const char* errorOutput;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: guest-screen [options] [payload]", ""},
+        {{"--version"}, 0, "guest-screen 0.1.0", ""},
+        {{"--no-such-option"}, 2, "", "guest-screen: Unknown option 'no-such-option'."},
+    };
+    for (const Case& each : cases) {
+        QProcess app;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        environment.remove("QT_QPA_PLATFORM");
+        app.setProcessEnvironment(environment);
+        app.start(QStringLiteral(GS_APP_EXECUTABLE), each.arguments);
+        ASSERT_TRUE(app.waitForFinished(10000));
+        const std::string name = each.arguments.join(' ').toStdString();
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << name;
+        EXPECT_EQ(app.exitCode(), each.exitCode) << name;
+        EXPECT_TRUE(app.readAllStandardOutput().contains(each.standardOutput)) << name;
+        EXPECT_TRUE(app.readAllStandardError().contains(each.errorOutput)) << name;
+    }
+}
+
 // A start-up that fails still shows a window: one plain line naming the failure and the
 // log file, which holds the start's log.
 TEST(RootWindowRender, AFailedStartShowsItsFailureAndWhereTheLogIs) {

@@ -8,6 +8,7 @@
 #include <QUuid>
 #include <algorithm>
 
+#include "support/build_version.h"
 #include "support/logging/log.h"
 #include "support/secret_mask.h"
 
@@ -101,7 +102,7 @@ QJsonObject CrashReporter::eventJson(const CrashEvent& event) const {
                      {"platform", "native"},
                      {"level", "error"},
                      {"logger", "guest-screen"},
-                     {"release", "guest-screen@0.1.0"},
+                     {"release", QStringLiteral("guest-screen@") + BuildVersion::text()},
                      {"exception", QJsonObject{{"values", QJsonArray{exception}}}}};
     if (event.request) json.insert("request", *event.request);
     if (event.responseContext)
@@ -137,9 +138,9 @@ void CrashReporter::send(const QJsonObject& event) {
     QNetworkRequest request(_envelopeUrl);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArray("application/x-sentry-envelope"));
-    request.setRawHeader("X-Sentry-Auth",
-                         "Sentry sentry_version=7, sentry_client=guest-screen/0.1.0, sentry_key=" +
-                             _publicKey.toUtf8());
+    request.setRawHeader("X-Sentry-Auth", "Sentry sentry_version=7, sentry_client=guest-screen/" +
+                                              BuildVersion::text().toUtf8() +
+                                              ", sentry_key=" + _publicKey.toUtf8());
     request.setTransferTimeout(10000);
     ++_inFlight;
     QNetworkReply* reply = _network->post(request, envelope(event));

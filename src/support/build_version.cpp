@@ -1,0 +1,5 @@
+#include "support/build_version.h"
+
+QString BuildVersion::text() {
+    return QStringLiteral(GS_VERSION);
+}
