@@ -30,6 +30,7 @@
 #include "link/service_terminals.h"
 #include "shell/error_hooks.h"
 #include "shell/native_crash.h"
+#include "shell/pointer_auto_hide.h"
 #include "shell/renderer_choice.h"
 #include "shell/startup_failure.h"
 #include "support/app_support.h"
@@ -216,6 +217,7 @@ void App::runApp() {
     QObject::connect(window, &QWindow::widthChanged, window, rescale);
     QObject::connect(window, &QWindow::heightChanged, window, rescale);
     rescale();
+    new PointerAutoHide(window);
     window->showFullScreen();
     // The device trusted for this start is checked once the screen has settled.
     QTimer::singleShot(recheckRendererAfter, window, [] {

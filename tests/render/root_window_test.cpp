@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QCoroTask>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include "common/test_support.h"
 #include "shell/app.h"
 #include "shell/config_product.h"
+#include "shell/pointer_auto_hide.h"
 #include "shell/startup_failure.h"
 #include "support/app_error.h"
 #include "support/di/registry.h"
@@ -132,6 +134,32 @@ TEST(RootWindowRender, TheCommandLineAnswersWithoutADisplay) {
         EXPECT_TRUE(app.readAllStandardOutput().contains(each.standardOutput)) << name;
         EXPECT_TRUE(app.readAllStandardError().contains(each.errorOutput)) << name;
     }
+}
+
+// Nobody needs the pointer over the guest screen: it hides after resting and comes back
+// with the first movement.
+TEST(RootWindowRender, ThePointerHidesAfterRestingAndReturnsOnMovement) {
+    // Another screen of this process may have hidden it already.
+    while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+    QQuickWindow window;
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 5000));
+    const auto hidden = [] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        return cursor && cursor->shape() == Qt::BlankCursor;
+    };
+    {
+        PointerAutoHide autoHide(&window, std::chrono::milliseconds(300));
+        EXPECT_TRUE(QTest::qWaitFor(hidden, 3000));
+        QTest::mouseMove(&window, QPoint(50, 50));
+        EXPECT_FALSE(hidden());
+        QTest::qWait(100);
+        EXPECT_FALSE(hidden());  // still moving, so to speak
+        EXPECT_TRUE(QTest::qWaitFor(hidden, 3000));
+    }
+    // Gone with its window: the pointer is the application's again.
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 // A start-up that fails still shows a window: one plain line naming the failure and the
