@@ -1,5 +1,7 @@
 #include "support/async/stack_trace.h"
 
+// Named through the debugger engine (DbgHelp), which Windows has no cheaper stand-in for.
+
 #include <QStringList>
 #include <boost/stacktrace/frame.hpp>
 #include <boost/stacktrace/stacktrace.hpp>
