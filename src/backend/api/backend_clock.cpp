@@ -17,8 +17,8 @@ std::optional<QDateTime> BackendClock::parseHttpDate(const QByteArray& value) {
     // IMF-fixdate only: the obsolete forms are not sent by any server we talk to.
     if (!text.endsWith(QLatin1String(" GMT"))) return std::nullopt;
     // Day and month names are English whatever the locale.
-    QDateTime time = QLocale::c().toDateTime(text.chopped(4),
-                                             QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"));
+    QDateTime time =
+        QLocale::c().toDateTime(text.chopped(4), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"));
     if (!time.isValid()) return std::nullopt;
     time.setTimeZone(QTimeZone::utc());
     return time;

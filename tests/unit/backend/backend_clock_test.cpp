@@ -41,9 +41,7 @@ class BackendClockTest : public ::testing::Test {
 protected:
     void SetUp() override { capture = resetRegistryWithCapturingLogger(); }
     void TearDown() override { di.reset(); }
-    int linesWith(const QString& text) const {
-        return int(capture->lines.filter(text).size());
-    }
+    int linesWith(const QString& text) const { return int(capture->lines.filter(text).size()); }
 
     QDateTime now = localNow;
     BackendClock clock{[this] { return now; }};
