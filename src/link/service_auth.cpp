@@ -13,6 +13,16 @@ void ServiceAuth::init() {
     _authData =
         readStoredJson(*di.get<ToolsStorage>(), keyStorageAuthData,
                        [](const QJsonObject& object) { return AuthData::fromJson(object); });
+    _restored.set();
+}
+
+QCoro::Task<void> ServiceAuth::restore() {
+    co_await di.get<ToolsStorage>()->secretsLoaded();
+    if (!_restored.isSet()) init();
+}
+
+QCoro::Task<void> ServiceAuth::restored() {
+    co_await _restored.wait();
 }
 
 void ServiceAuth::setAuthData(std::optional<AuthData> data) {

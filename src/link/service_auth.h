@@ -5,6 +5,7 @@
 
 #include "backend/api/session_tokens.h"
 #include "backend/models/terminal_models.h"
+#include "support/async/async_primitives.h"
 
 // The token pair of the password grant, kept across restarts in the protected store.
 class ServiceAuth : public SessionTokens {
@@ -13,6 +14,9 @@ public:
         QStringLiteral("ServiceAuth.keyStorageAuthData");
 
     void init();
+    // init() once the protected store has answered; restored() completes after it.
+    QCoro::Task<void> restore();
+    QCoro::Task<void> restored();
     const std::optional<AuthData>& authData() const { return _authData; }
     void setAuthData(std::optional<AuthData> data);
     void clear() { setAuthData(std::nullopt); }
@@ -27,5 +31,6 @@ public:
     void clearApp() override;
 
 private:
+    AsyncEvent _restored;
     std::optional<AuthData> _authData;
 };

@@ -55,6 +55,16 @@ void ServiceTerminals::init() {
         _terminalId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         storage->putString(keyTerminalId, _terminalId);
     }
+    _restored.set();
+}
+
+QCoro::Task<void> ServiceTerminals::restore() {
+    co_await di.get<ToolsStorage>()->secretsLoaded();
+    if (!_restored.isSet()) init();
+}
+
+QCoro::Task<void> ServiceTerminals::restored() {
+    co_await _restored.wait();
 }
 
 void ServiceTerminals::setData(std::optional<ConnectResponse> response) {

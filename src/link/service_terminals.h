@@ -29,7 +29,11 @@ public:
     static inline const QString keyTerminalId = QStringLiteral("ServiceTerminals.keyTerminalId");
     static inline const QString defaultSource = QStringLiteral("ручной");
 
+    // Reads the identity and the stored connect answer (which holds the settings PIN).
     void init();
+    // init() once the protected store has answered; restored() completes after it.
+    QCoro::Task<void> restore();
+    QCoro::Task<void> restored();
     const QString& terminalId() const { return _terminalId; }
     const std::optional<ConnectResponse>& connectData() const { return _connectData; }
     void setData(std::optional<ConnectResponse> response);
@@ -71,6 +75,7 @@ private:
     QCoro::Task<TaskResponse> _resolveFinalTaskResponse(TaskResponse response);
     QCoro::Task<TaskResponse> _pollTaskUntilFinal(QString taskId);
 
+    AsyncEvent _restored;
     QString _terminalId;
     std::optional<ConnectResponse> _connectData;
     std::optional<QDateTime> _subscribedAt;

@@ -98,7 +98,7 @@ QCoro::Task<void> App::init(std::shared_ptr<Config> config) {
     installErrorHooks();
     // Landscape only and the system-bar style concern mobile platforms; a desktop
     // window has neither.
-    co_await AppSupport::init();
+    AppSupport::init();
     // The log file, when support staff switched it on, from the first lines on.
     co_await updateLogger(di.get<ServiceTavlenDebug>()->isSavedLogsInFile());
     co_await di.get<Translate>()->init();
@@ -106,10 +106,10 @@ QCoro::Task<void> App::init(std::shared_ptr<Config> config) {
     co_await di.get<ServiceAssets>()->init();
     di.get<ToolsFigma>()->init();
     ToolsMapper::setPluralBonus([](qint64 count) { return AppTranslates::pluralBonus(count); });
-    di.get<ServiceAuth>()->init();
+    runDetached(di.get<ServiceAuth>()->restore());
     di.get<ServiceDevice>()->init();
     di.get<ServicePayloads>()->init();
-    di.get<ServiceTerminals>()->init();
+    runDetached(di.get<ServiceTerminals>()->restore());
     // Exists before any message arrives.
     di.get<ServiceAppContext>();
     di.get<ServiceConnectionHealth>()->init();

@@ -14,8 +14,8 @@
 #include "support/tools/tools_navigator.h"
 #include "support/tools/tools_progress_indicator.h"
 
-QCoro::Task<void> AppSupport::init() {
-    co_await di.get<ToolsStorage>()->init();
+void AppSupport::init() {
+    di.get<ToolsStorage>()->open();
 }
 
 QCoro::Task<bool> AppSupport::flushStorage(std::chrono::milliseconds bound) {

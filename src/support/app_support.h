@@ -14,8 +14,8 @@ public:
     static inline QColor color_flushbar_message{0x3C, 0xB6, 0x70};
     static inline QColor color_flushbar_error{0xE7, 0x4C, 0x3C};
 
-    // Opens the key-value storage.
-    static QCoro::Task<void> init();
+    // Opens the preferences; the secrets arrive beside the first frame.
+    static void init();
     // Writes what the storage still holds (pending keyring writes, the preferences
     // file) at exit, waiting at most `bound`. False when the bound ran out.
     static QCoro::Task<bool> flushStorage(std::chrono::milliseconds bound);

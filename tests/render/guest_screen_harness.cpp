@@ -96,7 +96,7 @@ GuestScreenHarness::GuestScreenHarness(StandProcess& stand, QSize size, Start st
     static bool hooksInstalled = false;
     if (!hooksInstalled) installErrorHooks();
     hooksInstalled = true;
-    syncWait(AppSupport::init());
+    syncWait(di.get<ToolsStorage>()->init());
     syncWait(di.get<Translate>()->init());
     syncWait(di.get<ServiceTavlenBuildConfig>()->init());
     syncWait(di.get<ServiceAssets>()->init());

@@ -39,13 +39,31 @@ ToolsStorage::ToolsStorage(std::shared_ptr<SecretStore> secretStore, SettingsFac
     : _secretStore(std::move(secretStore)),
       _openSettings(openSettings ? std::move(openSettings) : openDefaultSettings) {}
 
-QCoro::Task<void> ToolsStorage::init() {
-    if (_settings) co_return;
+void ToolsStorage::open() {
+    if (_settings) return;
     _settings = _openSettings();
+    _secretsLoaded = std::make_shared<AsyncEvent>();
+    runDetached(loadSecrets(_secretsLoaded));
+}
+
+QCoro::Task<void> ToolsStorage::secretsLoaded() {
+    if (!_secretsLoaded) throw std::logic_error("ToolsStorage used before open");
+    const auto loaded = _secretsLoaded;
+    co_await loaded->wait();
+}
+
+QCoro::Task<void> ToolsStorage::init() {
+    open();
+    co_await secretsLoaded();
+}
+
+QCoro::Task<void> ToolsStorage::loadSecrets(std::shared_ptr<AsyncEvent> loaded) {
     // All at once: a keyring that does not answer costs one time limit, not one per key.
     std::vector<QCoro::Task<void>> reads;
     for (const char* key : secretKeys) reads.push_back(restoreSecret(QString::fromLatin1(key)));
     for (auto& read : reads) co_await std::move(read);
+    _changedWhileLoading.clear();
+    loaded->set();
 }
 
 QCoro::Task<void> ToolsStorage::restoreSecret(QString key) {
@@ -54,10 +72,13 @@ QCoro::Task<void> ToolsStorage::restoreSecret(QString key) {
         stored = co_await _secretStore->read(key);
     } catch (const std::exception& error) {
         reportStoreFailure(QStringLiteral("read"), error);
+        if (_changedWhileLoading.contains(key)) co_return;
         // An earlier installation may have left the value unprotected; still use it.
         if (_settings->contains(key)) _secrets.insert(key, _settings->value(key).toString());
         co_return;
     }
+    // A value put or removed meanwhile is newer than the stored one; its write is queued.
+    if (_changedWhileLoading.contains(key)) co_return;
     if (stored) {
         _secrets.insert(key, *stored);
         if (_settings->contains(key)) _settings->remove(key);  // a stale plain copy
@@ -94,6 +115,9 @@ std::optional<QString> ToolsStorage::getStringNullable(const QString& key) {
     std::optional<QString> value;
     if (isSecretKey(key)) {
         settings();
+        if (!_secretsLoaded->isSet())
+            TaggedLogger::error(tag, QStringLiteral("getString[") + key +
+                                         QStringLiteral("] before the protected store answered"));
         if (auto it = _secrets.constFind(key); it != _secrets.constEnd()) value = *it;
     } else {
         const QVariant stored = settings().value(key);
@@ -145,6 +169,7 @@ void ToolsStorage::remove(const QString& key) {
 }
 
 void ToolsStorage::queueSecret(const QString& key, std::optional<QString> value) {
+    if (!_secretsLoaded->isSet()) _changedWhileLoading.insert(key);
     // A plain copy from an earlier installation must not outlive a change.
     if (_settings->contains(key)) _settings->remove(key);
     _pendingSecretWrites.insert(key, std::move(value));

@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <QHash>
+#include <QSet>
 #include <QSettings>
 #include <QString>
 #include <functional>
@@ -22,7 +23,13 @@ public:
     explicit ToolsStorage(std::shared_ptr<SecretStore> secretStore,
                           SettingsFactory openSettings = {});
 
-    // Opens the store once; reads the secrets and moves any left unprotected.
+    // Opens the preferences once and starts reading the secrets (moving any left
+    // unprotected) without waiting for them: a keyring is a D-Bus round trip or
+    // more, and the first frame must not wait on it.
+    void open();
+    // Completes once every secret has been read or its read has failed.
+    QCoro::Task<void> secretsLoaded();
+    // open() and secretsLoaded() in one.
     QCoro::Task<void> init();
 
     std::optional<QString> getStringNullable(const QString& key);
@@ -38,6 +45,7 @@ public:
 
 private:
     QSettings& settings();
+    QCoro::Task<void> loadSecrets(std::shared_ptr<AsyncEvent> loaded);
     QCoro::Task<void> restoreSecret(QString key);
     void queueSecret(const QString& key, std::optional<QString> value);
     QCoro::Task<void> drainSecretWrites();
@@ -48,6 +56,8 @@ private:
     SettingsFactory _openSettings;
     std::unique_ptr<QSettings> _settings;
     QHash<QString, QString> _secrets;
+    std::shared_ptr<AsyncEvent> _secretsLoaded;
+    QSet<QString> _changedWhileLoading;  // newer than what the store will answer
     QHash<QString, std::optional<QString>> _pendingSecretWrites;
     std::shared_ptr<AsyncEvent> _drained;  // set while protected writes are pending
     bool _storeFailureLogged = false;

@@ -10,7 +10,10 @@
 #include "ui/dialogs/status_dialog.h"
 
 QCoro::Task<bool> StaffSettings::passSettingsPin() {
-    const QString pin = di.get<ServiceTerminals>()->getSettingsPin();
+    // Until the stored connect answer is read, its PIN is unknown: never the default then.
+    const auto terminals = di.get<ServiceTerminals>();
+    co_await terminals->restored();
+    const QString pin = terminals->getSettingsPin();
     if (pin.isEmpty()) co_return true;
     const QVariant result = co_await di.get<SettingsPinDialog>()->show(pin);
     co_return AlertParams::isAccepted(result);

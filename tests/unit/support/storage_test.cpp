@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 
 #include "common/test_support.h"
+#include "link/service_terminals.h"
 #include "support/app_support.h"
 #include "support/async/unhandled.h"
 #include "support/di/registry.h"
@@ -219,6 +220,53 @@ TEST_F(SlowKeyring, SecretsAreReadAtOnceSoASlowKeyringCostsOneDelay) {
     syncWait(storage.init());
     // Three keys one after another would take 1.2 s.
     EXPECT_LT(took.elapsed(), 900);
+}
+
+TEST_F(SlowKeyring, OpeningDoesNotWaitAndWhatChangesMeanwhileWins) {
+    auto slow = std::make_shared<SlowSecretStore>(300ms);
+    slow->values = {{authKey, "stored pair"},
+                    {connectKey, "stored answer"},
+                    {"ServiceTavlenAdapter.keyDebugSecret", "stored secret"}};
+    ToolsStorage storage(
+        slow, [this] { return std::make_unique<QSettings>(iniPath(), QSettings::IniFormat); });
+    QElapsedTimer took;
+    took.start();
+    storage.open();
+    EXPECT_LT(took.elapsed(), 100);
+    // Changed while the keyring is still answering: newer than what it will answer.
+    storage.putString(authKey, "new pair");
+    storage.remove(connectKey);
+    syncWait(storage.secretsLoaded());
+    EXPECT_GE(took.elapsed(), 250);
+    EXPECT_EQ(storage.getString(authKey), "new pair");
+    EXPECT_EQ(storage.getStringNullable(connectKey), std::nullopt);
+    EXPECT_EQ(storage.getString("ServiceTavlenAdapter.keyDebugSecret"), "stored secret");
+    syncWait(storage.flush());
+    EXPECT_EQ(slow->values.value(authKey), "new pair");
+    EXPECT_FALSE(slow->values.contains(connectKey));
+}
+
+TEST_F(SlowKeyring, TheStoredSettingsPinIsKnownOnlyOnceTheKeyringAnswered) {
+    registerViewServices();
+    auto slow = std::make_shared<SlowSecretStore>(std::nullopt);
+    slow->values.insert(connectKey, QString::fromUtf8(fixture("connect_answer/paired.json")));
+    auto storage = std::make_shared<ToolsStorage>(
+        slow, [this] { return std::make_unique<QSettings>(iniPath(), QSettings::IniFormat); });
+    di.registerSingleton<ToolsStorage>(storage);
+    storage->open();
+    ServiceTerminals terminals;
+    runDetached(terminals.restore());
+    bool restored = false;
+    runDetached([](ServiceTerminals& terminals, bool& restored) -> QCoro::Task<void> {
+        co_await terminals.restored();
+        restored = true;
+    }(terminals, restored));
+    EXPECT_FALSE(waitUntil([&] { return restored; }, 200));
+    EXPECT_FALSE(terminals.connectData());
+    slow->never.set();
+    ASSERT_TRUE(waitUntil([&] { return restored; }));
+    EXPECT_EQ(terminals.getSettingsPin(), "4821");  // the connect answer's, not the default
+    EXPECT_FALSE(terminals.terminalId().isEmpty());
 }
 
 TEST_F(SlowKeyring, PendingWritesAreFlushedAtExitWithinTheBound) {
