@@ -18,8 +18,8 @@ bool LinkBootstrap::skipErrorIfOperational() {
 QCoro::Task<LinkBootstrap::Result> LinkBootstrap::run() {
     // The stored token pair and connect answer come from the keyring, read beside the
     // first frame.
-    co_await di.get<ServiceAuth>()->restored();
-    co_await di.get<ServiceTerminals>()->restored();
+    co_await di.get<ServiceAuth>()->restore();
+    co_await di.get<ServiceTerminals>()->restore();
     if (!di.get<ServicePayloads>()->data()) {
         logI(QStringLiteral("checkConfig: нет данных подключения, ожидается диалог подключения"));
         co_return Result{Outcome::noPairing, {}};

@@ -13,16 +13,13 @@ void ServiceAuth::init() {
     _authData =
         readStoredJson(*di.get<ToolsStorage>(), keyStorageAuthData,
                        [](const QJsonObject& object) { return AuthData::fromJson(object); });
-    _restored.set();
+    _restored = true;
 }
 
 QCoro::Task<void> ServiceAuth::restore() {
+    if (_restored) co_return;
     co_await di.get<ToolsStorage>()->secretsLoaded();
-    if (!_restored.isSet()) init();
-}
-
-QCoro::Task<void> ServiceAuth::restored() {
-    co_await _restored.wait();
+    if (!_restored) init();
 }
 
 void ServiceAuth::setAuthData(std::optional<AuthData> data) {

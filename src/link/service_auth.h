@@ -5,7 +5,6 @@
 
 #include "backend/api/session_tokens.h"
 #include "backend/models/terminal_models.h"
-#include "support/async/async_primitives.h"
 
 // The token pair of the password grant, kept across restarts in the protected store.
 class ServiceAuth : public SessionTokens {
@@ -14,9 +13,8 @@ public:
         QStringLiteral("ServiceAuth.keyStorageAuthData");
 
     void init();
-    // init() once the protected store has answered; restored() completes after it.
+    // init() once the protected store has answered, unless done; completes at once after.
     QCoro::Task<void> restore();
-    QCoro::Task<void> restored();
     const std::optional<AuthData>& authData() const { return _authData; }
     void setAuthData(std::optional<AuthData> data);
     void clear() { setAuthData(std::nullopt); }
@@ -31,6 +29,6 @@ public:
     void clearApp() override;
 
 private:
-    AsyncEvent _restored;
+    bool _restored = false;
     std::optional<AuthData> _authData;
 };

@@ -55,16 +55,13 @@ void ServiceTerminals::init() {
         _terminalId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         storage->putString(keyTerminalId, _terminalId);
     }
-    _restored.set();
+    _restored = true;
 }
 
 QCoro::Task<void> ServiceTerminals::restore() {
+    if (_restored) co_return;
     co_await di.get<ToolsStorage>()->secretsLoaded();
-    if (!_restored.isSet()) init();
-}
-
-QCoro::Task<void> ServiceTerminals::restored() {
-    co_await _restored.wait();
+    if (!_restored) init();
 }
 
 void ServiceTerminals::setData(std::optional<ConnectResponse> response) {

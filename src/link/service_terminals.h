@@ -31,9 +31,8 @@ public:
 
     // Reads the identity and the stored connect answer (which holds the settings PIN).
     void init();
-    // init() once the protected store has answered; restored() completes after it.
+    // init() once the protected store has answered, unless done; completes at once after.
     QCoro::Task<void> restore();
-    QCoro::Task<void> restored();
     const QString& terminalId() const { return _terminalId; }
     const std::optional<ConnectResponse>& connectData() const { return _connectData; }
     void setData(std::optional<ConnectResponse> response);
@@ -75,7 +74,7 @@ private:
     QCoro::Task<TaskResponse> _resolveFinalTaskResponse(TaskResponse response);
     QCoro::Task<TaskResponse> _pollTaskUntilFinal(QString taskId);
 
-    AsyncEvent _restored;
+    bool _restored = false;
     QString _terminalId;
     std::optional<ConnectResponse> _connectData;
     std::optional<QDateTime> _subscribedAt;

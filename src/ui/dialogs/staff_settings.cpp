@@ -12,7 +12,7 @@
 QCoro::Task<bool> StaffSettings::passSettingsPin() {
     // Until the stored connect answer is read, its PIN is unknown: never the default then.
     const auto terminals = di.get<ServiceTerminals>();
-    co_await terminals->restored();
+    co_await terminals->restore();
     const QString pin = terminals->getSettingsPin();
     if (pin.isEmpty()) co_return true;
     const QVariant result = co_await di.get<SettingsPinDialog>()->show(pin);

@@ -255,10 +255,9 @@ TEST_F(SlowKeyring, TheStoredSettingsPinIsKnownOnlyOnceTheKeyringAnswered) {
     di.registerSingleton<ToolsStorage>(storage);
     storage->open();
     ServiceTerminals terminals;
-    runDetached(terminals.restore());
     bool restored = false;
     runDetached([](ServiceTerminals& terminals, bool& restored) -> QCoro::Task<void> {
-        co_await terminals.restored();
+        co_await terminals.restore();
         restored = true;
     }(terminals, restored));
     EXPECT_FALSE(waitUntil([&] { return restored; }, 200));
