@@ -97,7 +97,7 @@ struct RecordList {
 }  // namespace DesignFieldKind
 
 // clang-format off
-// Member, JSON key and kind of the 80 fields, in writing order.
+// Member, JSON key and kind of the 81 fields, in writing order.
 #define GS_DESIGN_CONFIG_FIELDS(X) \
     X(activeOrder, "active_order", Text) \
     X(alarmEfood, "alarm_efood", Text) \
@@ -138,6 +138,7 @@ struct RecordList {
     X(headerLogo, "header_logo", Text) \
     X(heartIconColor, "heart_icon_color", Color) \
     X(hideAddButtonInProductCard, "hide_add_button_in_product_card", Any) \
+    X(highlightChanges, "highlight_changes", Any) \
     X(homescreenMap, "homescreen_map", Text) \
     X(ipadIos, "ipad_ios", Text) \
     X(itcTeamId, "itc_team_id", Text) \
@@ -191,7 +192,7 @@ public:
     GS_DESIGN_CONFIG_FIELDS(GS_DESIGN_CONFIG_MEMBER)
 #undef GS_DESIGN_CONFIG_MEMBER
 
-    static const QStringList& keys();  // the 80 keys in writing order
+    static const QStringList& keys();  // the 81 keys in writing order
 
     // Throws JsonReadError on a value that breaks the reading rules.
     static DesignConfig fromJson(const QJsonObject& object);

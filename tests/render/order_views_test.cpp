@@ -216,6 +216,63 @@ TEST_P(OrderViewsLook, DrawsTheFixtureOrderWithEqualPriceColumns) {
     save(QStringLiteral("payment_%1_%2").arg(GetParam().preset, GetParam().theme));
 }
 
+// A line the cashier adds is marked with a soft fill that fades out; the total shows what
+// the change added; a removed line fades out instead of vanishing.
+TEST_P(OrderViewsLook, ChangesAreMarkedAndTheMarksFade) {
+    design(QString::fromLatin1(GetParam().preset), QString::fromLatin1(GetParam().theme));
+    QJsonArray items{dishLine("Суп", "300"), dishLine("Чай", "100")};
+    setContext(orderWithItems(items));
+    QQuickWindow* window = open();
+    ASSERT_TRUE(window);
+    QTest::qWait(300);
+    const QString look = QStringLiteral("%1_%2").arg(GetParam().preset, GetParam().theme);
+
+    items.append(dishLine("Пирог", "350"));
+    setContext(orderWithItems(items));
+    QQuickItem* mark = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QQuickItem* each : findAll("orderLineMark"))
+            if (each->isVisible()) mark = each;
+        return mark != nullptr;
+    }));
+    QTest::qWait(100);
+    // A blank spot of the marked row against the same spot one row up.
+    const QPointF spot = mark->mapToScene(QPointF(mark->width() * 0.45, mark->height() * 0.5));
+    const QQuickItem* line = mark->parentItem()->parentItem();
+    const QPointF above = spot - QPointF(0, line->height());
+    const auto pixels = [&] {
+        const QImage shot = window->grabWindow();
+        const qreal ratio = window->devicePixelRatio();
+        return std::pair{shot.pixelColor((spot * ratio).toPoint()),
+                         shot.pixelColor((above * ratio).toPoint())};
+    };
+    const auto [marked, plain] = pixels();
+    EXPECT_NE(marked, plain) << look.toStdString();
+    QQuickItem* change = find("summaryTotalChange");
+    ASSERT_NE(change, nullptr);
+    EXPECT_TRUE(change->isVisible());
+    EXPECT_EQ(change->property("text").toString(), QStringLiteral("+ 350 ₽"));
+    save("marked_line_" + look);
+
+    QTest::qWait(2600);
+    const auto [faded, stillPlain] = pixels();
+    EXPECT_EQ(faded, stillPlain) << look.toStdString();
+    EXPECT_FALSE(mark->isVisible());
+    EXPECT_FALSE(change->isVisible());
+
+    // Removed: the row is still there, fading, for a moment.
+    items.removeAt(0);
+    setContext(orderWithItems(items));
+    QTest::qWait(120);
+    const QList<QQuickItem*> rows = findAll("orderLine");
+    const bool fading = std::any_of(rows.begin(), rows.end(), [](const QQuickItem* row) {
+        return row->isVisible() && row->opacity() > 0.05 && row->opacity() < 0.95;
+    });
+    EXPECT_TRUE(fading) << look.toStdString();
+    QTest::qWait(600);
+    EXPECT_EQ(find("orderLines")->property("count").toInt(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(PresetsAndThemes, OrderViewsLook,
                          ::testing::Values(Look{"basic", "light"}, Look{"basic", "dark"},
                                            Look{"classic", "light"}, Look{"classic", "dark"},

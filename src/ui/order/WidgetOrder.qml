@@ -175,6 +175,17 @@ Item {
                 onFinished: lineList.positionViewAtEnd()
             }
 
+            // A removed line fades out and the lines after it close up, unless the brand
+            // switched change marks off.
+            remove: Transition {
+                enabled: viewModel.highlightChanges
+                NumberAnimation { property: "opacity"; to: 0; duration: 400 }
+            }
+            removeDisplaced: Transition {
+                enabled: viewModel.highlightChanges
+                NumberAnimation { property: "y"; duration: 300; easing.type: Easing.OutCubic }
+            }
+
             delegate: WidgetOrderItem {
                 width: ListView.view.width
                 lines: ListView.view.model

@@ -19,11 +19,46 @@ Column {
     required property bool isFirst
     required property bool isLast
     required property bool dividerAfter
+    // "added" marks the whole line, "changed" its figures; the mark fades out from its age.
+    required property string markKind
+    required property double markedAt
 
     required property OrderLinesModel lines
     // Every price cell of the list is as wide as the widest price, 70 w at least.
     readonly property real priceWidth: Math.max(70 * Ui.Scale.w,
                                                 Math.ceil(line.lines.priceColumnWidth) + 2)
+
+    // 1 when just marked, 0 once faded; a row made or reused later starts where the mark is.
+    property real markLevel: 0
+
+    function startMark() {
+        markFade.stop()
+        const duration = Marks.durationMs
+        const age = line.markKind === "" ? duration : Marks.ageMs(line.markedAt)
+        if (age >= duration) {
+            line.markLevel = 0
+            return
+        }
+        line.markLevel = 1 - age / duration
+        markFade.duration = duration - age
+        markFade.restart()
+    }
+
+    onMarkedAtChanged: startMark()
+    Component.onCompleted: startMark()
+    ListView.onReused: {
+        // A row that faded out when its line was removed comes back whole.
+        line.opacity = 1
+        startMark()
+    }
+
+    NumberAnimation {
+        id: markFade
+        target: line
+        property: "markLevel"
+        to: 0
+        easing.type: Easing.InQuad
+    }
 
     // A field of one half of a two-product line; empty while the row is being replaced.
     function part(index: int, key: string): var {
@@ -75,6 +110,8 @@ Column {
         property string quantityText
         property string priceText
         property bool nameOnly: false
+        // Where the quantity and price begin: a changed line's mark covers them.
+        readonly property real figuresX: nameOnly ? 0 : Math.min(quantity.x, price.x)
 
         Gap {
             height: product.first ? 0 : 12 * Ui.Scale.h
@@ -229,7 +266,27 @@ Column {
         }
     }
 
+    // The mark's fill behind the line: takes no room in the column.
+    Item {
+        width: line.width
+        height: 0
+        z: -1
+
+        Rectangle {
+            objectName: "orderLineMark"
+            x: line.markKind === "added" ? -8 * Ui.Scale.w : mainRow.figuresX - 8 * Ui.Scale.w
+            width: line.width - x + 8 * Ui.Scale.w
+            y: line.isFirst ? 0 : 6 * Ui.Scale.h
+            height: line.markKind === "added" ? line.height - y : mainRow.height + 6 * Ui.Scale.h
+            radius: 6 * Ui.Scale.w
+            color: line.lines ? line.lines.markFill : "transparent"
+            opacity: line.markLevel
+            visible: line.markLevel > 0
+        }
+    }
+
     ProductRow {
+        id: mainRow
         width: line.width
         lines: line.lines
         priceWidth: line.priceWidth

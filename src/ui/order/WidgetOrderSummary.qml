@@ -151,16 +151,65 @@ Column {
         labelStyleKey: summary.model.totalLabelStyleKey
         labelColor: summary.labelColor
 
-        WidgetAnimatedCounter {
-            objectName: "summaryTotal"
-            shrinkToFit: true
-            maxWidth: totalRow.figureMaxWidth
-            styleKey: summary.model.totalStyleKey
-            value: summary.model.totalValue
-            decimals: summary.model.totalDecimals
-            suffix: summary.model.currencyText
-            exactText: summary.model.totalText
-            color: Design.colors[summary.model.totalColorKey]
+        Item {
+            width: total.width
+            height: total.height
+
+            WidgetAnimatedCounter {
+                id: total
+                objectName: "summaryTotal"
+                shrinkToFit: true
+                maxWidth: totalRow.figureMaxWidth
+                styleKey: summary.model.totalStyleKey
+                value: summary.model.totalValue
+                decimals: summary.model.totalDecimals
+                suffix: summary.model.currencyText
+                exactText: summary.model.totalText
+                color: Design.colors[summary.model.totalColorKey]
+            }
+
+            // What the last change within the order added or took away, for a moment,
+            // beside the total; it takes no room from the row.
+            Text {
+                id: totalChange
+                objectName: "summaryTotalChange"
+                anchors.right: total.left
+                anchors.rightMargin: 12 * Ui.Scale.w
+                anchors.verticalCenter: total.verticalCenter
+                text: summary.model.totalChangeText
+                textFormat: Text.PlainText
+                font: summary.labelFont
+                lineHeightMode: Text.FixedHeight
+                lineHeight: summary.labelLineHeight
+                color: summary.labelColor
+                opacity: 0
+                visible: opacity > 0
+
+                function start() {
+                    fade.stop()
+                    const age = Marks.ageMs(summary.model.totalChangedAt)
+                    if (age >= Marks.durationMs) {
+                        opacity = 0
+                        return
+                    }
+                    opacity = 1 - age / Marks.durationMs
+                    fade.duration = Marks.durationMs - age
+                    fade.restart()
+                }
+
+                Connections {
+                    target: summary.model
+                    function onTotalChangedAtChanged() { totalChange.start() }
+                }
+
+                NumberAnimation {
+                    id: fade
+                    target: totalChange
+                    property: "opacity"
+                    to: 0
+                    easing.type: Easing.InQuad
+                }
+            }
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <algorithm>
 
+#include "ui/order/change_marks.h"
 #include "ui/order/tools_mapper_decimal.h"
 
 namespace {
@@ -27,6 +28,12 @@ bool sameModifiers(const QList<ModifierItem>& a, const QList<ModifierItem>& b) {
 bool sameProduct(const ProductItem& a, const ProductItem& b) {
     return a.name == b.name && a.quantity == b.quantity && a.cost == b.cost &&
            sameModifiers(a.modifiers, b.modifiers);
+}
+
+// The same dish, whatever its figures: how a line is recognised across contexts.
+bool sameDish(const OrderItem& a, const OrderItem& b) {
+    return a.primary.name == b.primary.name && a.secondary.has_value() == b.secondary.has_value() &&
+           (!a.secondary || a.secondary->name == b.secondary->name);
 }
 
 bool sameLine(const OrderItem& a, const OrderItem& b) {
@@ -69,6 +76,10 @@ QVariant OrderLinesModel::data(const QModelIndex& index, int role) const {
             return row.isLast;
         case DividerAfterRole:
             return !row.isLast;
+        case MarkKindRole:
+            return row.markKind;
+        case MarkedAtRole:
+            return row.markedAt;
         default:
             return {};
     }
@@ -86,6 +97,8 @@ QHash<int, QByteArray> OrderLinesModel::roleNames() const {
         {IsFirstRole, "isFirst"},
         {IsLastRole, "isLast"},
         {DividerAfterRole, "dividerAfter"},
+        {MarkKindRole, "markKind"},
+        {MarkedAtRole, "markedAt"},
     };
 }
 
@@ -167,9 +180,9 @@ OrderLinesModel::Row OrderLinesModel::makeRow(const OrderItem& item, int index, 
     return row;
 }
 
-void OrderLinesModel::setItems(const QList<OrderItem>& items) {
+void OrderLinesModel::setItems(const QList<OrderItem>& items, bool markChanges) {
     _items = items;
-    rebuild();
+    rebuild(markChanges);
 }
 
 void OrderLinesModel::setPresentation(DesignPreset preset, bool upperCase,
@@ -183,13 +196,16 @@ void OrderLinesModel::setPresentation(DesignPreset preset, bool upperCase,
     rebuild();
 }
 
-void OrderLinesModel::rebuild() {
+void OrderLinesModel::rebuild(bool markChanges) {
     // Once per context: every modifier takes one of the two.
     const QString freeKey = onPage(QStringLiteral("dark_1"), TextTone::faint);
     const QString chargedKey = onPage(QStringLiteral("tertiary"));
     if (freeKey != _freePriceColorKey || chargedKey != _chargedPriceColorKey) _builtItems.clear();
     _freePriceColorKey = freeKey;
     _chargedPriceColorKey = chargedKey;
+    updateMarkFill();
+    // Rows made anew for the design mark nothing: nothing the cashier did changed.
+    if (_builtItems.isEmpty()) markChanges = markChanges && _rows.isEmpty();
 
     // An update mostly adds or changes one line of many: the rows of the unchanged lines at
     // either end are kept, only the lines between are made anew.
@@ -203,12 +219,35 @@ void OrderLinesModel::rebuild() {
     while (keptTail < built - keptHead && keptTail < count - keptHead &&
            sameLine(_builtItems.at(built - 1 - keptTail), _items.at(count - 1 - keptTail)))
         ++keptTail;
+    // The lines between: each is the old line at its place when the dish is the same, or
+    // an unused old one shown the same (moved), or one of the same dish (changed); any
+    // other is new. Long reorders are not searched: every line there counts as new.
+    const int oldLines = built - keptHead - keptTail;
+    const bool search = qint64(oldLines) * (count - keptHead - keptTail) <= 40000;
+    QList<bool> used(std::max(oldLines, 0), false);
+    const qint64 now = markChanges ? ChangeMarks::now() : 0;
+    const auto markOf = [&](int j) -> QString {
+        const OrderItem& line = _items.at(keptHead + j);
+        const auto old = [&](int k) -> const OrderItem& { return _builtItems.at(keptHead + k); };
+        int match = j < oldLines && !used[j] && sameDish(old(j), line) ? j : -1;
+        for (int k = 0; match < 0 && search && k < oldLines; ++k)
+            if (!used[k] && sameLine(old(k), line)) match = k;
+        for (int k = 0; match < 0 && search && k < oldLines; ++k)
+            if (!used[k] && sameDish(old(k), line)) match = k;
+        if (match < 0) return QStringLiteral("added");
+        used[match] = true;
+        return sameLine(old(match), line) ? QString() : QStringLiteral("changed");
+    };
     QList<Row> rows;
     rows.reserve(count);
     for (int i = 0; i < count; ++i) {
         Row row = i < keptHead            ? _rows.at(i)
                   : i >= count - keptTail ? _rows.at(built - (count - i))
                                           : makeRow(_items.at(i), i, count);
+        if (markChanges && i >= keptHead && i < count - keptTail) {
+            row.markKind = markOf(i - keptHead);
+            row.markedAt = row.markKind.isEmpty() ? 0 : now;
+        }
         row.isFirst = i == 0;
         row.isLast = i == count - 1;
         rows.append(std::move(row));
@@ -240,6 +279,32 @@ void OrderLinesModel::rebuild() {
     }
     if (oldCount != count) emit countChanged();
     updatePriceTexts();
+}
+
+void OrderLinesModel::updateMarkFill() {
+    const QRgb page = activeColorOrBlack(DesignGrounds::page(_preset)).rgb();
+    const QRgb accent =
+        activeColorOrBlack(presetKey(_preset, "secondary", "general", "secondary")).rgb();
+    const QList<QRgb> texts{activeColorOrBlack(textColorKey()).rgb(),
+                            activeColorOrBlack(_freePriceColorKey).rgb(),
+                            activeColorOrBlack(_chargedPriceColorKey).rgb()};
+    // As strong as the texts on it allow, from a quarter of the accent down to a trace.
+    QColor fill;
+    for (int alpha = 64; alpha >= 16; alpha -= 8) {
+        fill = QColor::fromRgb(page);
+        const auto blend = [alpha](int ground, int over) {
+            return (over * alpha + ground * (255 - alpha)) / 255;
+        };
+        fill.setRgb(blend(qRed(page), qRed(accent)), blend(qGreen(page), qGreen(accent)),
+                    blend(qBlue(page), qBlue(accent)));
+        if (std::all_of(texts.begin(), texts.end(), [&fill](QRgb text) {
+                return contrastRatio(text, fill.rgb()) >= minimumTextContrast;
+            }))
+            break;
+    }
+    if (fill == _markFill) return;
+    _markFill = fill;
+    emit markFillChanged();
 }
 
 void OrderLinesModel::updatePriceTexts() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QList>
@@ -18,7 +19,8 @@
 // Roles: name, quantityText ("" when the quantity is exactly 1), priceText, twoProducts,
 // modifiers (list of {name, quantityText, priceText, hasPrice, priceColorKey}; for a
 // simple line the line's and the product's own), products (two-product lines: list of
-// {name, quantityText, priceText, modifiers}), hasModifiers, isFirst, isLast, dividerAfter.
+// {name, quantityText, priceText, modifiers}), hasModifiers, isFirst, isLast, dividerAfter,
+// markKind ("added", "changed" or "") and markedAt (on the ChangeMarks clock).
 // Every price cell is followed by `currencyText`; all price cells share a column as wide
 // as the widest of `priceTexts` drawn in `priceFont` (`priceColumnWidth`, measured; the
 // view keeps it 70 w at least).
@@ -33,6 +35,9 @@ class OrderLinesModel : public QAbstractListModel {
     // Every row's price cells bind to it: it changes only when the widest price's width does.
     Q_PROPERTY(qreal priceColumnWidth READ priceColumnWidth NOTIFY priceColumnWidthChanged)
     Q_PROPERTY(QStringList priceTexts READ priceTexts NOTIFY priceTextsChanged)
+    // The soft fill of a marked row or figure: the accent over the page, faint enough for
+    // every text of the row to keep its contrast.
+    Q_PROPERTY(QColor markFill READ markFill NOTIFY markFillChanged)
     // Style and colour keys, per preset, resolved in QML through Design.fonts / Design.colors.
     Q_PROPERTY(QString nameStyleKey READ nameStyleKey CONSTANT)
     Q_PROPERTY(QString textColorKey READ textColorKey NOTIFY presentationChanged)
@@ -59,6 +64,8 @@ public:
         IsFirstRole,
         IsLastRole,
         DividerAfterRole,
+        MarkKindRole,
+        MarkedAtRole,
     };
     Q_ENUM(Role)
 
@@ -69,6 +76,8 @@ public:
         bool isFirst = false, isLast = false;
         // Every price cell's text of the row, without the currency: what the column measures.
         QStringList priceTexts;
+        QString markKind;
+        qint64 markedAt = 0;
         bool operator==(const Row&) const = default;
     };
 
@@ -78,7 +87,10 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    void setItems(const QList<OrderItem>& items);
+    // With `markChanges` (the same order went on), lines added or changed since the last
+    // call are marked. Lines carry no id: a line is the same line when its product (and
+    // second half's product) is the same at the same place, or found unused elsewhere.
+    void setItems(const QList<OrderItem>& items, bool markChanges = false);
     void setPresentation(DesignPreset preset, bool upperCase, const QString& currencySign);
 
     const Row& row(int index) const { return _rows.at(index); }
@@ -88,6 +100,7 @@ public:
     void setPriceFont(const QFont& font);
     qreal priceColumnWidth() const { return _priceColumnWidth; }
     QStringList priceTexts() const { return _priceTexts; }
+    QColor markFill() const { return _markFill; }
     QString nameStyleKey() const { return QStringLiteral("small_2"); }
     QString textColorKey() const;
     QString figureStyleKey() const;
@@ -108,13 +121,15 @@ signals:
     void priceTextsChanged();
     void priceFontChanged();
     void priceColumnWidthChanged();
+    void markFillChanged();
 
 private:
     Row makeRow(const OrderItem& item, int index, int count) const;
     QVariantMap makeProduct(const ProductItem& product) const;
     QVariantList makeModifiers(const QList<ModifierItem>& modifiers) const;
     QString casedName(const QString& name) const;
-    void rebuild();
+    void rebuild(bool markChanges = false);
+    void updateMarkFill();
     void updatePriceTexts();
 
     QList<OrderItem> _items;
@@ -131,4 +146,5 @@ private:
     // Drawn widths in `_priceFont`: a context measures only the prices it brings new.
     mutable QHash<QString, qreal> _priceWidths;
     QStringList _priceTexts;
+    QColor _markFill;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/controls/design_grounds.h"
 
+#include "ui/order/change_marks.h"
 #include "ui/order/tools_mapper.h"
 #include "ui/order/tools_mapper_decimal.h"
 
@@ -15,14 +16,20 @@ Decimal OrderSummaryModel::totalToPay(const Order& order, RoundingRule rule) {
 }
 
 void OrderSummaryModel::update(const Order& order, RoundingRule rule, DesignPreset preset,
-                               bool dark, bool upperCase, const QString& currencySign) {
+                               bool dark, bool upperCase, const QString& currencySign,
+                               bool markChanges) {
     _preset = preset;
     _dark = dark;
     _currencyText = ToolsMapperDecimal::currencySuffix(currencySign, upperCase);
     _amountText = ToolsMapperDecimal::roundPrice_optionalDot(order.getTotalPrice());
     _discount = order.discountAmount;
     _pointsSpent = order.loyalty.orderPointsSpent;
-    _total = totalToPay(order, rule);
+    const Decimal total = totalToPay(order, rule);
+    if (markChanges && total != _total) {
+        _totalChange = total - _total;
+        _totalChangedAt = ChangeMarks::now();
+    }
+    _total = total;
     emit changed();
 }
 
@@ -89,4 +96,12 @@ QString OrderSummaryModel::totalText() const {
 
 QString OrderSummaryModel::totalColorKey() const {
     return onPage(presetKey(_preset, "plain_2", "secondary", _dark ? "basic_1" : "secondary"));
+}
+
+QString OrderSummaryModel::totalChangeText() const {
+    if (_totalChangedAt == 0 || _totalChange.isZero()) return {};
+    const bool grew = _totalChange.sign() > 0;
+    return (grew ? QStringLiteral("+ ") : QStringLiteral("\u2212 ")) +
+           ToolsMapperDecimal::roundPrice_optionalDot(grew ? _totalChange : -_totalChange) +
+           _currencyText;
 }

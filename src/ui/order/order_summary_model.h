@@ -35,12 +35,17 @@ class OrderSummaryModel : public QObject {
     Q_PROPERTY(int totalDecimals READ totalDecimals NOTIFY changed)
     Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
     Q_PROPERTY(QString totalColorKey READ totalColorKey NOTIFY changed)
+    // The last change of the total within the same order ("+ 350 ₽" / "− 120 ₽") and when
+    // it was made, on the ChangeMarks clock (0: none).
+    Q_PROPERTY(QString totalChangeText READ totalChangeText NOTIFY changed)
+    Q_PROPERTY(double totalChangedAt READ totalChangedAtMs NOTIFY changed)
 
 public:
     explicit OrderSummaryModel(QObject* parent = nullptr);
 
+    // With `markChanges` (the same order went on), a changed total is marked.
     void update(const Order& order, RoundingRule rule, DesignPreset preset, bool dark,
-                bool upperCase, const QString& currencySign);
+                bool upperCase, const QString& currencySign, bool markChanges = false);
 
     // The total to pay: lines minus discount minus points spent, rounded by the rule.
     static Decimal totalToPay(const Order& order, RoundingRule rule);
@@ -67,6 +72,9 @@ public:
     int totalDecimals() const;
     QString totalText() const;
     QString totalColorKey() const;
+    QString totalChangeText() const;
+    qint64 totalChangedAt() const { return _totalChangedAt; }
+    double totalChangedAtMs() const { return double(_totalChangedAt); }
 
     QString positiveColorKey() const;
     QString zeroColorKey() const;
@@ -79,6 +87,7 @@ private:
     bool _dark = false;
     QString _currencyText;
     QString _amountText = QStringLiteral("0");
-    Decimal _discount, _total;
+    Decimal _discount, _total, _totalChange;
+    qint64 _totalChangedAt = 0;
     double _pointsSpent = 0.0;
 };

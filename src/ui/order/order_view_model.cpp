@@ -60,17 +60,24 @@ void OrderViewModel::setCurrencySign(const QString& sign) {
 void OrderViewModel::refresh() {
     const auto& context = ContextWatcher::current();
     // Without a context or an order the pane shows an empty order, never fails.
+    const QString previousOrder = _order.id;
     _order = context && context->order ? *context->order : Order();
     _rule = context ? context->roundingRule : RoundingRule::down;
-    apply();
+    // Only what changed within one order is news; a newly shown order is all new.
+    apply(highlightChanges() && !_order.id.isEmpty() && _order.id == previousOrder);
     emit contextApplied();
 }
 
-void OrderViewModel::apply() {
+void OrderViewModel::apply(bool markChanges) {
     _lines->setPresentation(_preset, _upperCase, _currencySign);
-    _lines->setItems(_order.orderItems);
-    _summary->update(_order, _rule, _preset, _dark, _upperCase, _currencySign);
+    _lines->setItems(_order.orderItems, markChanges);
+    _summary->update(_order, _rule, _preset, _dark, _upperCase, _currencySign, markChanges);
     emit changed();
+}
+
+bool OrderViewModel::highlightChanges() const {
+    const std::optional<QJsonValue>& option = currentDesignConfig().highlightChanges;
+    return !option || !option->isBool() || option->toBool();
 }
 
 QString OrderViewModel::titleSuffix() const {

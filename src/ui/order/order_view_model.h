@@ -30,6 +30,9 @@ class OrderViewModel : public QObject {
     Q_PROPERTY(
         QString currencySign READ currencySign WRITE setCurrencySign NOTIFY presentationChanged)
 
+    // The brand's "highlight_changes" (on unless false): added and changed lines and the
+    // total's change are marked, removed lines fade out.
+    Q_PROPERTY(bool highlightChanges READ highlightChanges NOTIFY changed)
     Q_PROPERTY(OrderLinesModel* lines READ lines CONSTANT)
     Q_PROPERTY(OrderSummaryModel* summary READ summary CONSTANT)
 
@@ -103,6 +106,8 @@ public:
     QString bonusesTextColorKey() const;
     QColor bonusesTextColor() const;
 
+    bool highlightChanges() const;
+
     // Re-reads the current context; called on every context change.
     void refresh();
 
@@ -113,7 +118,7 @@ signals:
     void contextApplied();
 
 private:
-    void apply();
+    void apply(bool markChanges = false);
 
     std::unique_ptr<ContextWatcher> _watcher;
     OrderLinesModel* _lines;

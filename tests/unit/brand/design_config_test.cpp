@@ -184,7 +184,7 @@ TEST(BrandDesignModel, NestedRecordsAndFailures) {
 }
 
 TEST(BrandDesignModel, WritesEightyFieldsInOrder) {
-    ASSERT_EQ(DesignConfig::keys().size(), 80);
+    ASSERT_EQ(DesignConfig::keys().size(), 81);
     EXPECT_EQ(DesignConfig::keys().first(), "active_order");
     EXPECT_EQ(DesignConfig::keys().at(74), "stop-list");
     EXPECT_EQ(DesignConfig::keys().last(), "time_changing_control");

@@ -12,6 +12,7 @@
 #include "ui/controls/design_grounds.h"
 #include "ui/dialogs/dialogs_style.h"
 #include "ui/greeting/greeting_view_model.h"
+#include "ui/order/change_marks.h"
 #include "ui/order/order_lines_model.h"
 #include "ui/order/order_summary_model.h"
 #include "ui/order/order_view_model.h"
@@ -178,6 +179,15 @@ TEST_F(ColourKeysTest, EveryTextReadsOnItsGroundInEveryPresetAndTheme) {
                         << where.toStdString() << name << ": " << text.toStdString() << " on "
                         << ground.toStdString();
                 }
+                // A marked row's fill shows on the page and keeps the row's texts readable.
+                const QRgb fill = lines.markFill().rgb();
+                EXPECT_NE(fill, colours[page]) << where.toStdString();
+                for (const auto& [name, text, ground] : pairs) {
+                    if (QByteArray(name) == "line" || QByteArray(name) == "modifier price") {
+                        EXPECT_GE(contrast(colours[text], fill), invisible)
+                            << where.toStdString() << name << " on the mark";
+                    }
+                }
                 for (const QVariant& span : greeting->loyaltySpans()) {
                     const QString key = span.toMap()["colorKey"].toString();
                     EXPECT_GE(contrast(colours[key], colours[greeting->cardColorKey()]), invisible)
@@ -259,6 +269,31 @@ TEST_F(ColourKeysTest, BonusesTakeTheBrandsTextColourOnlyForEarnedPoints) {
     EXPECT_EQ(order->bonusesTextColor(), QColor("#123456"));
     setContext(none);
     EXPECT_EQ(order->bonusesTextColor(), keyColour());
+}
+
+TEST_F(ColourKeysTest, ABrandCanSwitchChangeMarksOff) {
+    const char* first = R"({"order":{"id":"o","orderItems":[
+        {"primary":{"name":"A","quantity":1,"cost":"1"}}]}})";
+    const char* second = R"({"order":{"id":"o","orderItems":[
+        {"primary":{"name":"A","quantity":1,"cost":"1"}},
+        {"primary":{"name":"B","quantity":1,"cost":"2"}}]}})";
+    qint64 now = 1000;
+    ChangeMarks::setClock([&now] { return now; });
+    QObject owner;
+    auto* order = new OrderViewModel(&owner);
+    for (const auto& [design, marked] :
+         std::vector<std::pair<QByteArray, bool>>{{R"({})", true},
+                                                  {R"({"highlight_changes": true})", true},
+                                                  {R"({"highlight_changes": false})", false}}) {
+        setDesign(design);
+        setContext(first);
+        now += 1000;
+        setContext(second);
+        EXPECT_EQ(order->highlightChanges(), marked) << design.toStdString();
+        EXPECT_EQ(order->lines()->row(1).markKind, marked ? "added" : "") << design.toStdString();
+        EXPECT_EQ(order->summary()->totalChangedAt() == now, marked) << design.toStdString();
+    }
+    ChangeMarks::setClock({});
 }
 
 TEST_F(ColourKeysTest, SummaryFiguresTakeThePositiveOrZeroColourThatReads) {

@@ -12,6 +12,7 @@
 #include "link/service_app_context.h"
 #include "support/di/registry.h"
 #include "support/events/app_events.h"
+#include "ui/order/change_marks.h"
 #include "ui/order/order_lines_model.h"
 #include "ui/order/order_summary_model.h"
 #include "ui/order/order_view_model.h"
@@ -244,6 +245,104 @@ TEST_F(OrderViewModelTest, KeptRowsFollowTheirLines) {
     // A new presentation makes every row anew.
     model->setUpperCase(true);
     EXPECT_EQ(shown(), (QStringList{"F^", "F", "F$"}));
+}
+
+// Lines carry no id: a line is known again by its dish at its place, or by its dish
+// elsewhere when the lines between moved.
+TEST(OrderLineMarks, AddedAndChangedLinesAreMarkedBetweenTwoContexts) {
+    // "name" or "name*quantity" or "name*quantity*cost"; cost 100 and quantity 1 otherwise.
+    const auto items = [](const QStringList& lines) {
+        QList<OrderItem> result;
+        for (const QString& line : lines) {
+            const QStringList parts = line.split('*');
+            OrderItem item;
+            item.primary.name = parts[0];
+            item.primary.quantity = Decimal::fromInteger(parts.size() > 1 ? parts[1].toInt() : 1);
+            item.primary.cost = Decimal::fromInteger(parts.size() > 2 ? parts[2].toInt() : 100);
+            result.append(item);
+        }
+        return result;
+    };
+    struct Case {
+        const char* what;
+        QStringList before, after, marks;  // "+" added, "~" changed, "" unmarked
+    };
+    const std::vector<Case> cases = {
+        {"append", {"a", "b"}, {"a", "b", "c"}, {"", "", "+"}},
+        {"first line", {}, {"a"}, {"+"}},
+        {"put between", {"a", "c"}, {"a", "b", "c"}, {"", "+", ""}},
+        {"quantity", {"a", "b", "c"}, {"a", "b*2", "c"}, {"", "~", ""}},
+        {"price", {"a", "b"}, {"a*1*150", "b"}, {"~", ""}},
+        {"removed", {"a", "b", "c"}, {"a", "c"}, {"", ""}},
+        {"reordered", {"a", "b", "c"}, {"c", "a", "b"}, {"", "", ""}},
+        {"swapped and changed", {"a", "b"}, {"b", "a*2"}, {"", "~"}},
+        {"replaced", {"a", "b"}, {"a", "x"}, {"", "+"}},
+        {"one more of the same dish", {"f", "f"}, {"f", "f", "f"}, {"", "", "+"}},
+        {"the same again", {"a", "b"}, {"a", "b"}, {"", ""}},
+    };
+    qint64 now = 5000;
+    ChangeMarks::setClock([&now] { return now; });
+    for (const Case& c : cases) {
+        OrderLinesModel lines;
+        lines.setItems(items(c.before));
+        QSignalSpy changed(&lines, &QAbstractItemModel::dataChanged);
+        lines.setItems(items(c.after), true);
+        QStringList marks;
+        for (int i = 0; i < lines.rowCount(); ++i) {
+            const QString kind = lines.row(i).markKind;
+            marks << (kind == "added" ? "+" : kind == "changed" ? "~" : "");
+            EXPECT_EQ(lines.row(i).markedAt, kind.isEmpty() ? 0 : now) << c.what;
+        }
+        EXPECT_EQ(marks, c.marks) << c.what;
+        if (c.before == c.after) {
+            EXPECT_EQ(changed.size(), 0) << c.what;
+        }
+    }
+
+    // A mark stays with its line while others change, and is not made again.
+    OrderLinesModel lines;
+    lines.setItems(items({"a"}));
+    lines.setItems(items({"a", "b"}), true);
+    now += 1500;
+    EXPECT_EQ(ChangeMarks::ageMs(lines.row(1).markedAt), 1500);
+    lines.setItems(items({"a*2", "b"}), true);
+    EXPECT_EQ(lines.row(0).markedAt, now);
+    EXPECT_EQ(lines.row(1).markedAt, now - 1500);
+    // Without marking (another order, a new design) nothing is marked.
+    lines.setItems(items({"a*2", "b", "c"}));
+    EXPECT_EQ(lines.row(2).markKind, QString());
+    ChangeMarks::setClock({});
+}
+
+TEST_F(OrderViewModelTest, TheTotalsChangeIsShownWithinOneOrderOnly) {
+    const auto order = [](const char* id, int cost) {
+        return QStringLiteral(R"({"order":{"id":"%1","orderItems":[
+            {"primary":{"name":"A","quantity":1,"cost":"%2"}}]}})")
+            .arg(QLatin1String(id))
+            .arg(cost)
+            .toUtf8();
+    };
+    qint64 now = 1000;
+    ChangeMarks::setClock([&now] { return now; });
+    setContext(order("o1", 500));
+    OrderViewModel* model = makeModel(&owner);
+    model->setUpperCase(false);
+    const OrderSummaryModel& summary = *model->summary();
+    EXPECT_EQ(summary.totalChangeText(), QString());
+    now = 2000;
+    setContext(order("o1", 850));
+    EXPECT_EQ(summary.totalChangeText(), QStringLiteral("+ 350 ₽"));
+    EXPECT_EQ(summary.totalChangedAt(), 2000);
+    EXPECT_EQ(model->lines()->row(0).markKind, QStringLiteral("changed"));
+    now = 3000;
+    setContext(order("o1", 730));
+    EXPECT_EQ(summary.totalChangeText(), QStringLiteral("\u2212 120 ₽"));
+    EXPECT_EQ(summary.totalChangedAt(), 3000);
+    now = 4000;
+    setContext(order("o2", 100));  // another order: its lines and total are simply shown
+    EXPECT_EQ(summary.totalChangedAt(), 3000);
+    EXPECT_EQ(model->lines()->row(0).markKind, QString());
+    ChangeMarks::setClock({});
 }
 
 TEST_F(OrderViewModelTest, SummaryTotalsFollowTheRoundingRule) {
