@@ -44,7 +44,7 @@ int main(int argc, char* argv[]) {
         logI(QStringLiteral("Termination requested"));
         QCoreApplication::quit();
     });
-    runDetached(App::start(config, commandLine.payload));
+    runDetached(App::start(config, commandLine.payload, commandLine.screen));
     const int exitCode = application.exec();
     // Settings and keyring writes still pending are not lost at a normal exit.
     QCoro::waitFor(AppSupport::flushStorage(std::chrono::seconds(3)));

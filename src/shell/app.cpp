@@ -1,5 +1,6 @@
 #include "shell/app.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
@@ -28,8 +29,10 @@
 #include "link/service_connection_health.h"
 #include "link/service_payloads.h"
 #include "link/service_terminals.h"
+#include "shell/display_placement.h"
 #include "shell/error_hooks.h"
 #include "shell/native_crash.h"
+#include "shell/platform/screen_keep_awake.h"
 #include "shell/pointer_auto_hide.h"
 #include "shell/renderer_choice.h"
 #include "shell/startup_failure.h"
@@ -63,7 +66,8 @@ QQmlApplicationEngine* engine = nullptr;
 
 }  // namespace
 
-QCoro::Task<void> App::start(std::shared_ptr<Config> config, QStringList args) {
+QCoro::Task<void> App::start(std::shared_ptr<Config> config, QStringList args, QString screen) {
+    _screen = screen;
     std::exception_ptr failure;
     try {
         co_await init(std::move(config));
@@ -218,7 +222,12 @@ void App::runApp() {
     QObject::connect(window, &QWindow::heightChanged, window, rescale);
     rescale();
     new PointerAutoHide(window);
-    window->showFullScreen();
+    new DisplayPlacement(window, DisplayPlacement::wantedName(_screen));
+    // Guests only look: the display must not blank. Released as the program quits.
+    auto keepAwake = std::make_shared<ScreenKeepAwake>(QCoreApplication::applicationName(),
+                                                       QStringLiteral("Shows the open order"));
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit,
+                     [keepAwake]() mutable { keepAwake.reset(); });
     // The device trusted for this start is checked once the screen has settled.
     QTimer::singleShot(recheckRendererAfter, window, [] {
         if (const QString change = RendererChoice::recheck(); !change.isEmpty()) logW(change);

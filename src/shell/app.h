@@ -13,7 +13,9 @@ class QQuickWindow;
 // The start-up spine: registry, hooks, storage, services, then the root window.
 class App {
 public:
-    static QCoro::Task<void> start(std::shared_ptr<Config> config, QStringList args);
+    // `screen`: the display asked for on the command line, or none.
+    static QCoro::Task<void> start(std::shared_ptr<Config> config, QStringList args,
+                                   QString screen = {});
     static QCoro::Task<void> init(std::shared_ptr<Config> config);
     static QCoro::Task<void> setupDI();
     // The pairing payload given on the command line (the program's path excluded),
@@ -32,4 +34,5 @@ private:
     static void startCrashReporting();
 
     static inline std::optional<PayloadData> _startPayloadData;
+    static inline QString _screen;
 };

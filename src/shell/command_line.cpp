@@ -13,8 +13,15 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version and exit."));
+    const QCommandLineOption screen(
+        QStringLiteral("screen"),
+        QStringLiteral("Show on the display of this name (as `xrandr --listmonitors` lists "
+                       "them); also taken from GUEST_SCREEN_DISPLAY. By default a display "
+                       "that is not the primary one."),
+        QStringLiteral("name"));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(screen);
     // Qt's own options ("-platform offscreen") pass through to the toolkit.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const char* name : {"platform", "plugin", "qwindowgeometry", "display", "session"}) {
@@ -50,5 +57,6 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         result.text = QStringLiteral("guest-screen ") + BuildVersion::text() + QLatin1Char('\n');
     }
     result.payload = parser.positionalArguments();
+    result.screen = parser.value(screen);
     return result;
 }

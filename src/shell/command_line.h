@@ -14,6 +14,8 @@ struct CommandLine {
     QString text;
     // The payload's pieces, in order.
     QStringList payload;
+    // The display asked for by name, or none.
+    QString screen;
 
     // `arguments` without the program's own path.
     static CommandLine parse(const QStringList& arguments);

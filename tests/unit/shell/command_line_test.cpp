@@ -39,4 +39,31 @@ TEST(CommandLine, OptionsPayloadAndMistakes) {
     EXPECT_FALSE(CommandLine::parse({"--help"}).text.contains("qwindowgeometry"));
 }
 
+TEST(CommandLine, TheDisplayByName) {
+    struct Case {
+        QStringList arguments;
+        Action action;
+        QString screen;
+        QStringList payload;
+    };
+    const Case cases[] = {
+        {{}, Action::run, "", {}},
+        {{"--screen", "HDMI-1"}, Action::run, "HDMI-1", {}},
+        {{"--screen=DP-2", "{}"}, Action::run, "DP-2", {"{}"}},
+        // Like the toolkit's own options, with one dash.
+        {{"-screen", "HDMI-1", "-platform", "xcb"}, Action::run, "HDMI-1", {}},
+        {{"--screen"}, Action::error, "", {}},
+    };
+    for (const Case& each : cases) {
+        const CommandLine parsed = CommandLine::parse(each.arguments);
+        const std::string name = each.arguments.join(' ').toStdString();
+        EXPECT_EQ(parsed.action, each.action) << name;
+        EXPECT_EQ(parsed.screen, each.screen) << name;
+        EXPECT_EQ(parsed.payload, each.payload) << name;
+    }
+    const QString help = CommandLine::parse({"--help"}).text;
+    EXPECT_TRUE(help.contains("--screen <name>")) << help.toStdString();
+    EXPECT_TRUE(help.contains("GUEST_SCREEN_DISPLAY")) << help.toStdString();
+}
+
 }  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Keeps the display from blanking for as long as it lives: a guest looks at the screen
+// without touching anything. Where the system offers no way to ask, it says so once in the
+// log and the program goes on. One implementation per platform.
+class ScreenKeepAwake {
+public:
+    ScreenKeepAwake(const QString& applicationName, const QString& reason);
+    ~ScreenKeepAwake();
+    ScreenKeepAwake(const ScreenKeepAwake&) = delete;
+    ScreenKeepAwake& operator=(const ScreenKeepAwake&) = delete;
+
+    // Whether the system agreed.
+    bool holding() const { return _holding; }
+
+private:
+    bool _holding = false;
+    // What the system handed back to end the request with.
+    quint32 _cookie = 0;
+};

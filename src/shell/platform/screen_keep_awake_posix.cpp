@@ -1,0 +1,45 @@
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+
+#include "shell/platform/screen_keep_awake.h"
+#include "support/logging/log.h"
+
+namespace {
+
+// The freedesktop.org interface desktops offer on the session bus (GNOME, KDE, Xfce, …).
+const QString service = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString path = QStringLiteral("/org/freedesktop/ScreenSaver");
+// A hung service must not hold up the start or the exit for long.
+constexpr int callTimeoutMs = 2000;
+
+}  // namespace
+
+ScreenKeepAwake::ScreenKeepAwake(const QString& applicationName, const QString& reason) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        logI(QStringLiteral("No session bus, the display may blank: ") + bus.lastError().message());
+        return;
+    }
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(service, path, service, QStringLiteral("Inhibit"));
+    call << applicationName << reason;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, callTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        logI(QStringLiteral("No screensaver service on the session bus, the display may blank: ") +
+             reply.errorMessage());
+        return;
+    }
+    _cookie = reply.arguments().constFirst().toUInt();
+    _holding = true;
+    logI(QStringLiteral("Display kept awake through ") + service);
+}
+
+ScreenKeepAwake::~ScreenKeepAwake() {
+    if (!_holding) return;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(service, path, service, QStringLiteral("UnInhibit"));
+    call << _cookie;
+    // The service drops the request with our connection anyway; asking keeps it tidy.
+    QDBusConnection::sessionBus().call(call, QDBus::Block, callTimeoutMs);
+}
