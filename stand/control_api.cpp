@@ -128,6 +128,20 @@ HttpReply ControlApi::post(const QString& name, const StandRequest& request) {
         _parts.tokens.setPassword(password.toString());
         return ok();
     }
+    if (name == u"token-prefixes") {
+        const QJsonValue access = body->value(QLatin1String("access"));
+        const QJsonValue refresh = body->value(QLatin1String("refresh"));
+        if (!access.isString() || !refresh.isString())
+            return badBody(QStringLiteral("access and refresh must be text"));
+        _parts.tokens.setTokenPrefixes(access.toString(), refresh.toString());
+        return ok();
+    }
+    if (name == u"settings-pin") {
+        const QJsonValue pin = body->value(QLatin1String("pin"));
+        if (!pin.isString()) return badBody(QStringLiteral("pin must be text"));
+        _parts.terminals.setSettingsPin(pin.toString());
+        return ok();
+    }
     if (name == u"context") {
         _parts.terminals.setContext(*body);
         return ok();

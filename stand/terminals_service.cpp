@@ -102,7 +102,7 @@ HttpReply TerminalsService::connect(const StandRequest& request, const QString& 
         {"host", _broker.host}, {"port", QString::number(_broker.port)},
     };
     const QJsonObject config{
-        {"data", QJsonObject{{"session_timeout_minutes", 30}, {"settings_pin", "4821"}}}};
+        {"data", QJsonObject{{"session_timeout_minutes", 30}, {"settings_pin", _settingsPin}}}};
     OrderedJson answer;
     answer.add(u"id", terminal->id)
         .add(u"number", terminal->number)

@@ -38,6 +38,8 @@ public:
     QJsonObject context() const { return _context; }
     void setContext(const QJsonObject& context);
     void setSubscribeDelay(int ms) { _subscribeDelayMs = ms; }
+    // The settings PIN of future connect answers.
+    void setSettingsPin(const QString& pin) { _settingsPin = pin; }
 
     QList<StandTask> tasks() const;  // in creation order
     std::optional<StandTask> task(const QString& id) const;
@@ -68,6 +70,7 @@ private:
     BrokerSettings _broker;
     QJsonObject _context;
     int _subscribeDelayMs = 300;
+    QString _settingsPin = QStringLiteral("4821");
     QHash<QString, Terminal> _terminals;  // by terminal id
     QList<ConnectRecord> _connects;
     QHash<QString, StandTask> _tasks;

@@ -72,8 +72,12 @@ HttpReply TokenService::refreshGrant(const QHash<QString, QString>& form) {
 }
 
 HttpReply TokenService::issuePair() {
-    const QString access = randomToken();
-    const QString refresh = randomToken();
+    ++_issued;
+    const auto token = [this](const QString& prefix) {
+        return prefix.isEmpty() ? randomToken() : prefix + u'-' + QString::number(_issued);
+    };
+    const QString access = token(_accessPrefix);
+    const QString refresh = token(_refreshPrefix);
     _accessTokens.insert(access);
     _refreshTokens.insert(refresh);
     OrderedJson answer;

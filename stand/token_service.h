@@ -28,6 +28,12 @@ public:
     void expireAccessTokens() { _accessTokens.clear(); }
     // Both kinds stop working: only the password grant gets back in.
     void revokeRefreshTokens();
+    // Tokens issued from now on are these texts with "-N" appended, so that a test can find
+    // them wherever they end up; empty texts go back to random tokens.
+    void setTokenPrefixes(const QString& access, const QString& refresh) {
+        _accessPrefix = access;
+        _refreshPrefix = refresh;
+    }
 
 private:
     HttpReply passwordGrant(const QHash<QString, QString>& form);
@@ -35,6 +41,9 @@ private:
     HttpReply issuePair();
 
     QString _password;
+    QString _accessPrefix;
+    QString _refreshPrefix;
+    int _issued = 0;
     QSet<QString> _accessTokens;
     QSet<QString> _refreshTokens;
 };

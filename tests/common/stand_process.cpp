@@ -11,9 +11,10 @@
 #include <QRegularExpression>
 #include <stdexcept>
 
-StandProcess::StandProcess() : _process(std::make_unique<QProcess>()) {
+StandProcess::StandProcess(const QStringList& extraArguments)
+    : _process(std::make_unique<QProcess>()) {
     _process->setProgram(QStringLiteral(GS_STAND_EXECUTABLE));
-    _process->setArguments({"--port", "0", "--exit-on-stdin-eof"});
+    _process->setArguments(QStringList{"--port", "0", "--exit-on-stdin-eof"} + extraArguments);
     _process->setProcessChannelMode(QProcess::SeparateChannels);
     _process->setStandardErrorFile(QProcess::nullDevice());
     _process->start();

@@ -9,7 +9,8 @@
 // The local stand as a subprocess on a free loopback port; it exits with the test.
 class StandProcess {
 public:
-    StandProcess();
+    // Extra command-line options, e.g. the broker account its connect answers hand out.
+    explicit StandProcess(const QStringList& extraArguments = {});
     ~StandProcess();
 
     quint16 port() const { return _port; }
