@@ -129,7 +129,7 @@ QCoro::Task<void> PingValidation::_runPingValidation() {
     QElapsedTimer sincePost;
     sincePost.start();
     while (true) {
-        if (sincePost.elapsed() >= 10000) {
+        if (sincePost.elapsed() >= taskTimeout.count()) {
             logE(QStringLiteral("PingValidationWorker: таймаут, статус всё ещё InProcess taskId[") +
                  task.id + QLatin1Char(']'));
             health()->markPingError(QStringLiteral("validation_timeout_in_process"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include <qcoro/qcorotask.h>
 #include <QTimer>
 #include <memory>
@@ -14,6 +16,9 @@ class ServiceTerminals;
 // otherwise the link recovers. Driven by the subscription timer of ServiceTerminals.
 class PingValidation {
 public:
+    // How long a posted ping may stay in process before the validation fails.
+    static constexpr std::chrono::milliseconds taskTimeout{10000};
+
     explicit PingValidation(ServiceTerminals& terminals);
 
     void startSubscriptionTimer();

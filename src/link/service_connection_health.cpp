@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "backend/api/backend_clock.h"
+#include "link/stale_link_guard.h"
 #include "support/di/registry.h"
 #include "support/logging/log.h"
 
@@ -15,6 +16,10 @@ QString formatTime(const std::optional<QDateTime>& time) {
 
 QString formatFlag(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+void tellGuard(void (StaleLinkGuard::*mark)()) {
+    if (di.isRegistered<StaleLinkGuard>()) (di.get<StaleLinkGuard>().get()->*mark)();
 }
 
 }  // namespace
@@ -32,12 +37,14 @@ void ServiceConnectionHealth::markRabbitConnected() {
     _rabbitConnectedNow = true;
     ++_rabbitConnects;
     _lastRabbitConnectedAt = _clock();
+    tellGuard(&StaleLinkGuard::markConsumerUp);
 }
 
 void ServiceConnectionHealth::markRabbitDisconnected() {
     _rabbitConnectedNow = false;
     ++_rabbitDisconnects;
     _lastRabbitDisconnectedAt = _clock();
+    tellGuard(&StaleLinkGuard::markConsumerDown);
 }
 
 void ServiceConnectionHealth::markRabbitError(const QString& error) {
@@ -63,6 +70,7 @@ void ServiceConnectionHealth::markRabbitDecodeError(const QString& error) {
 void ServiceConnectionHealth::markContextUpdated(const std::optional<QDateTime>& createdAt) {
     ++_contextUpdates;
     _lastContextUpdatedAt = _clock();
+    tellGuard(&StaleLinkGuard::markContextAccepted);
     if (createdAt)
         logI(QStringLiteral("Мониторинг подключения: контекст обновлен createdAt[") +
              createdAt->toString(Qt::ISODateWithMs) + QLatin1Char(']'));
@@ -84,10 +92,12 @@ void ServiceConnectionHealth::markSubscribeError(const QString& error, const QSt
 
 void ServiceConnectionHealth::markPingSuccess() {
     ++_pingSuccesses;
+    tellGuard(&StaleLinkGuard::markPingSucceeded);
 }
 
 void ServiceConnectionHealth::markPingError(const std::optional<QString>& error) {
     ++_pingErrors;
+    tellGuard(&StaleLinkGuard::markPingFailed);
     if (error)
         logE(QStringLiteral("Мониторинг подключения: ошибка ping [") + *error + QLatin1Char(']'));
 }

@@ -11,7 +11,8 @@
 #include <optional>
 
 // Counts what happens on the terminal link and writes one summary line per window to the
-// program log, then counts afresh. It only counts and logs: nothing reads it to decide.
+// program log, then counts afresh. Nothing reads its counts to decide; it passes the link's
+// ups and downs on to the stale-link guard.
 class ServiceConnectionHealth {
 public:
     using Clock = std::function<QDateTime()>;

@@ -24,11 +24,13 @@
 #include "link/amqp/ping_task_handler.h"
 #include "link/amqp/service_rabbit.h"
 #include "link/link_bootstrap.h"
+#include "link/ping_validation.h"
 #include "link/service_app_context.h"
 #include "link/service_auth.h"
 #include "link/service_connection_health.h"
 #include "link/service_payloads.h"
 #include "link/service_terminals.h"
+#include "link/stale_link_guard.h"
 #include "shell/display_placement.h"
 #include "shell/error_hooks.h"
 #include "shell/native_crash.h"
@@ -114,8 +116,9 @@ QCoro::Task<void> App::init(std::shared_ptr<Config> config) {
     di.get<ServiceDevice>()->init();
     di.get<ServicePayloads>()->init();
     runDetached(di.get<ServiceTerminals>()->restore());
-    // Exists before any message arrives.
+    // Exist before any message arrives.
     di.get<ServiceAppContext>();
+    di.get<StaleLinkGuard>();
     di.get<ServiceConnectionHealth>()->init();
 }
 
@@ -175,6 +178,10 @@ QCoro::Task<void> App::setupDI() {
     di.registerLazySingleton<ServiceConnectionHealth>(
         [] { return std::make_shared<ServiceConnectionHealth>(); });
     di.registerLazySingleton<ServiceRabbit>([] { return std::make_shared<ServiceRabbit>(); });
+    di.registerLazySingleton<StaleLinkGuard>([] {
+        return std::make_shared<StaleLinkGuard>(di.get<Config>()->subscriptionPeriod() +
+                                                PingValidation::taskTimeout);
+    });
     di.registerLazySingleton<PingTaskHandler>([] { return std::make_shared<PingTaskHandler>(); });
     di.registerLazySingleton<LinkBootstrap>([] { return std::make_shared<LinkBootstrap>(); });
     di.registerLazySingleton<AlertPresenter>([] { return std::make_shared<AlertPresenter>(); });

@@ -18,6 +18,7 @@
 #include "brand/service_tavlen_design.h"
 #include "common/test_support.h"
 #include "link/service_app_context.h"
+#include "link/stale_link_guard.h"
 #include "shell/app.h"
 #include "shell/config_product.h"
 #include "support/di/registry.h"
@@ -271,6 +272,38 @@ TEST_P(OrderViewsLook, ChangesAreMarkedAndTheMarksFade) {
     EXPECT_TRUE(fading) << look.toStdString();
     QTest::qWait(600);
     EXPECT_EQ(find("orderLines")->property("count").toInt(), 2);
+}
+
+// With the live link down past its window the order stays, the title bar says it is being
+// updated and no amount is offered as the one to pay; the next context ends it.
+TEST_F(OrderViews, AnOrderThatMayBeOutOfDateSaysSo) {
+    design(QStringLiteral("basic"), QStringLiteral("light"));
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    auto guard = std::make_shared<StaleLinkGuard>(std::chrono::seconds(70), [&now] { return now; });
+    di.registerSingleton<StaleLinkGuard>(guard);
+    QJsonObject context = orderContext();
+    context.insert("currentIikoScreen", "OrderPayScreen");
+    setContext(context);
+    guard->markContextAccepted();
+    ASSERT_TRUE(open());
+    QQuickItem* notice = find("orderStaleNotice");
+    ASSERT_NE(notice, nullptr);
+    QQuickItem* message = find("paymentMessage");
+    ASSERT_NE(message, nullptr);
+    const QString askToPay = message->property("text").toString();
+    EXPECT_FALSE(notice->isVisible());
+
+    guard->markConsumerDown();
+    now = now.addSecs(71);
+    guard->evaluate();
+    EXPECT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+    EXPECT_EQ(notice->property("text").toString(), QStringLiteral("Заказ обновляется…"));
+    EXPECT_EQ(message->property("text").toString(), QStringLiteral("Заказ обновляется…"));
+    save("order_stale_notice");
+
+    guard->markContextAccepted();
+    EXPECT_TRUE(waitUntil([&] { return !notice->isVisible(); }));
+    EXPECT_EQ(message->property("text").toString(), askToPay);
 }
 
 INSTANTIATE_TEST_SUITE_P(PresetsAndThemes, OrderViewsLook,

@@ -118,10 +118,12 @@ Item {
                         id: message
                         objectName: "paymentMessage"
                         width: parent.width
-                        text: Texts.revision >= 0
-                              ? Formats.fill(Texts.text(viewModel.messageTextKey),
-                                             viewModel.messageName)
-                              : ""
+                        // While the order may be out of date the card asks for no amount.
+                        text: Texts.revision < 0 ? ""
+                              : LiveLink.stale && !viewModel.paid
+                                ? Texts.text("orderUpdatingNotice")
+                                : Formats.fill(Texts.text(viewModel.messageTextKey),
+                                               viewModel.messageName)
                         textFormat: Text.PlainText
                         font: dialog.messageFont
                         lineHeightMode: Text.FixedHeight

@@ -55,6 +55,23 @@ Item {
         height: 80 * Ui.Scale.h + pane.topInset
         color: Design.colors[viewModel.titleBackgroundKey]
 
+        // Calm, small, under the service buttons: the order below may be out of date until
+        // the link is back.
+        Text {
+            objectName: "orderStaleNotice"
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.rightMargin: 20 * Ui.Scale.w
+            anchors.bottomMargin: 4 * Ui.Scale.h
+            width: Math.min(implicitWidth, parent.width * 0.45)
+            visible: LiveLink.stale
+            text: Texts.revision >= 0 ? Texts.text("orderUpdatingNotice") : ""
+            textFormat: Text.PlainText
+            font: Design.fonts.small
+            color: Design.colors[viewModel.titleColorKey]
+            elide: Text.ElideRight
+        }
+
         RowLayout {
             anchors.left: parent.left
             anchors.right: parent.right

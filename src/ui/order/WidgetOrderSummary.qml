@@ -147,6 +147,8 @@ Column {
 
     SummaryRow {
         id: totalRow
+        // An amount that may be out of date is never shown as the one to pay.
+        opacity: LiveLink.stale ? 0.3 : 1
         labelKey: "orderSummaryTotal"
         labelStyleKey: summary.model.totalLabelStyleKey
         labelColor: summary.labelColor

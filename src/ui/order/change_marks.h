@@ -29,5 +29,7 @@ class ChangeMarksBridge : public QObject {
 public:
     using QObject::QObject;
     static int durationMs() { return ChangeMarks::durationMs; }
-    Q_INVOKABLE static double ageMs(double markedAt) { return double(ChangeMarks::ageMs(qint64(markedAt))); }
+    Q_INVOKABLE static double ageMs(double markedAt) {
+        return double(ChangeMarks::ageMs(qint64(markedAt)));
+    }
 };

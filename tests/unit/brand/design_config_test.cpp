@@ -183,10 +183,12 @@ TEST(BrandDesignModel, NestedRecordsAndFailures) {
         R"({"unknown": 1, "color_theme": "blue", "caps": [1], "apple_tracking": {"a": 1}})")));
 }
 
-TEST(BrandDesignModel, WritesEightyFieldsInOrder) {
+// The back end's eighty fields and the screen's own "highlight_changes".
+TEST(BrandDesignModel, WritesItsFieldsInOrder) {
     ASSERT_EQ(DesignConfig::keys().size(), 81);
     EXPECT_EQ(DesignConfig::keys().first(), "active_order");
-    EXPECT_EQ(DesignConfig::keys().at(74), "stop-list");
+    EXPECT_EQ(DesignConfig::keys().at(39), "highlight_changes");
+    EXPECT_EQ(DesignConfig::keys().at(75), "stop-list");
     EXPECT_EQ(DesignConfig::keys().last(), "time_changing_control");
 
     // Every field set, given in reverse: written back in table order.
