@@ -18,8 +18,9 @@ void ServiceAuth::init() {
 
 QCoro::Task<void> ServiceAuth::restore() {
     if (_restored) co_return;
+    const std::weak_ptr<int> alive = _lifetime.watch();
     co_await di.get<ToolsStorage>()->secretsLoaded();
-    if (!_restored) init();
+    if (!alive.expired() && !_restored) init();
 }
 
 void ServiceAuth::setAuthData(std::optional<AuthData> data) {

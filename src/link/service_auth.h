@@ -5,6 +5,7 @@
 
 #include "backend/api/session_tokens.h"
 #include "backend/models/terminal_models.h"
+#include "support/async/async_primitives.h"
 
 // The token pair of the password grant, kept across restarts in the protected store.
 class ServiceAuth : public SessionTokens {
@@ -30,5 +31,6 @@ public:
 
 private:
     bool _restored = false;
+    LifetimeWatch _lifetime;
     std::optional<AuthData> _authData;
 };

@@ -60,8 +60,9 @@ void ServiceTerminals::init() {
 
 QCoro::Task<void> ServiceTerminals::restore() {
     if (_restored) co_return;
+    const std::weak_ptr<int> alive = _lifetime.watch();
     co_await di.get<ToolsStorage>()->secretsLoaded();
-    if (!_restored) init();
+    if (!alive.expired() && !_restored) init();
 }
 
 void ServiceTerminals::setData(std::optional<ConnectResponse> response) {

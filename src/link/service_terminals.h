@@ -75,6 +75,7 @@ private:
     QCoro::Task<TaskResponse> _pollTaskUntilFinal(QString taskId);
 
     bool _restored = false;
+    LifetimeWatch _lifetime;
     QString _terminalId;
     std::optional<ConnectResponse> _connectData;
     std::optional<QDateTime> _subscribedAt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <coroutine>
 #include <deque>
 #include <vector>
@@ -8,6 +10,20 @@
 void resumeLater(std::coroutine_handle<> handle);
 
 // A one-shot event coroutines can wait for; set() releases every waiter.
+// Lets a detached coroutine learn, after a co_await, that the object it runs for is gone
+// (services are dropped between test cases while answers are still on their way).
+class LifetimeWatch {
+public:
+    LifetimeWatch() = default;
+    // A copy is another object: it gets its own token.
+    LifetimeWatch(const LifetimeWatch&) {}
+    LifetimeWatch& operator=(const LifetimeWatch&) { return *this; }
+    std::weak_ptr<int> watch() const { return _token; }
+
+private:
+    std::shared_ptr<int> _token = std::make_shared<int>();
+};
+
 class AsyncEvent {
 public:
     struct Awaiter {

@@ -58,25 +58,32 @@ QCoro::Task<void> ToolsStorage::init() {
 }
 
 QCoro::Task<void> ToolsStorage::loadSecrets(std::shared_ptr<AsyncEvent> loaded) {
+    const std::weak_ptr<int> alive = _lifetime.watch();
     // All at once: a keyring that does not answer costs one time limit, not one per key.
     std::vector<QCoro::Task<void>> reads;
     for (const char* key : secretKeys) reads.push_back(restoreSecret(QString::fromLatin1(key)));
     for (auto& read : reads) co_await std::move(read);
+    // Gone meanwhile: whoever waits for the secrets is gone with it.
+    if (alive.expired()) co_return;
     _changedWhileLoading.clear();
     loaded->set();
 }
 
 QCoro::Task<void> ToolsStorage::restoreSecret(QString key) {
+    const std::weak_ptr<int> alive = _lifetime.watch();
+    const std::shared_ptr<SecretStore> store = _secretStore;
     std::optional<QString> stored;
     try {
-        stored = co_await _secretStore->read(key);
+        stored = co_await store->read(key);
     } catch (const std::exception& error) {
+        if (alive.expired()) co_return;
         reportStoreFailure(QStringLiteral("read"), error);
         if (_changedWhileLoading.contains(key)) co_return;
         // An earlier installation may have left the value unprotected; still use it.
         if (_settings->contains(key)) _secrets.insert(key, _settings->value(key).toString());
         co_return;
     }
+    if (alive.expired()) co_return;
     // A value put or removed meanwhile is newer than the stored one; its write is queued.
     if (_changedWhileLoading.contains(key)) co_return;
     if (stored) {
@@ -88,13 +95,14 @@ QCoro::Task<void> ToolsStorage::restoreSecret(QString key) {
     const QString plain = _settings->value(key).toString();
     _secrets.insert(key, plain);
     try {
-        co_await _secretStore->write(key, plain);
+        co_await store->write(key, plain);
+        if (alive.expired()) co_return;
         _settings->remove(key);
         _settings->sync();
         TaggedLogger::info(
             tag, QStringLiteral("moved[") + key + QStringLiteral("] to the protected store"));
     } catch (const std::exception& error) {
-        reportStoreFailure(QStringLiteral("write"), error);
+        if (!alive.expired()) reportStoreFailure(QStringLiteral("write"), error);
     }
 }
 
@@ -182,17 +190,21 @@ void ToolsStorage::queueSecret(const QString& key, std::optional<QString> value)
 QCoro::Task<void> ToolsStorage::drainSecretWrites() {
     // One write at a time and only the latest value per key, so the store ends
     // up holding what memory holds.
+    const std::weak_ptr<int> alive = _lifetime.watch();
+    const std::shared_ptr<SecretStore> store = _secretStore;
     while (!_pendingSecretWrites.isEmpty()) {
         const QString key = _pendingSecretWrites.begin().key();
         const std::optional<QString> value = _pendingSecretWrites.take(key);
         try {
             if (value)
-                co_await _secretStore->write(key, *value);
+                co_await store->write(key, *value);
             else
-                co_await _secretStore->remove(key);
+                co_await store->remove(key);
         } catch (const std::exception& error) {
+            if (alive.expired()) co_return;
             reportStoreFailure(value ? QStringLiteral("write") : QStringLiteral("remove"), error);
         }
+        if (alive.expired()) co_return;
     }
     std::exchange(_drained, {})->set();
 }

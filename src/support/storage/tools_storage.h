@@ -61,4 +61,7 @@ private:
     QHash<QString, std::optional<QString>> _pendingSecretWrites;
     std::shared_ptr<AsyncEvent> _drained;  // set while protected writes are pending
     bool _storeFailureLogged = false;
+    // Keyring answers may come after this store is gone: the detached readers and writers
+    // check it before touching anything.
+    LifetimeWatch _lifetime;
 };

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <QCoroTimer>
 #include <QElapsedTimer>
@@ -244,6 +245,22 @@ TEST_F(SlowKeyring, OpeningDoesNotWaitAndWhatChangesMeanwhileWins) {
     syncWait(storage.flush());
     EXPECT_EQ(slow->values.value(authKey), "new pair");
     EXPECT_FALSE(slow->values.contains(connectKey));
+}
+
+// Services are dropped between test cases while the keyring may still be answering; the
+// late answers must touch nothing of the dropped store (the sanitizer run sees it).
+TEST_F(SlowKeyring, AnswersForADroppedStoreAreLeftAlone) {
+    auto slow = std::make_shared<SlowSecretStore>(std::nullopt);
+    slow->values.insert(authKey, "stored pair");
+    {
+        ToolsStorage storage(
+            slow, [this] { return std::make_unique<QSettings>(iniPath(), QSettings::IniFormat); });
+        storage.open();
+        storage.putString(connectKey, "new answer");
+    }
+    slow->never.set();
+    QTest::qWait(50);
+    EXPECT_EQ(slow->values.value(connectKey), "new answer");  // the write itself still lands
 }
 
 TEST_F(SlowKeyring, TheStoredSettingsPinIsKnownOnlyOnceTheKeyringAnswered) {
