@@ -27,6 +27,8 @@ void ServiceAuth::setAuthData(std::optional<AuthData> data) {
     logI(QStringLiteral("Вызван ") +
          (data ? SecretMask::maskText(data->jsonText()) : QStringLiteral("null")));
     _authData = std::move(data);
+    // Newer than whatever the keyring still holds.
+    _restored = true;
     writeStoredJson(*di.get<ToolsStorage>(), keyStorageAuthData, _authData);
 }
 

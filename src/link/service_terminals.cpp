@@ -46,20 +46,26 @@ QString detailsText(const std::exception_ptr& error) {
 }  // namespace
 
 void ServiceTerminals::init() {
+    loadTerminalId();
+    _connectData =
+        readStoredJson(*di.get<ToolsStorage>(), keyStorage,
+                       [](const QJsonObject& object) { return ConnectResponse::fromJson(object); });
+    _restored = true;
+}
+
+void ServiceTerminals::loadTerminalId() {
+    // A plain preference: known at once, before the keyring answers.
     auto storage = di.get<ToolsStorage>();
-    _connectData = readStoredJson(*storage, keyStorage, [](const QJsonObject& object) {
-        return ConnectResponse::fromJson(object);
-    });
     _terminalId = storage->getString(keyTerminalId);
     if (_terminalId.isEmpty()) {
         _terminalId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         storage->putString(keyTerminalId, _terminalId);
     }
-    _restored = true;
 }
 
 QCoro::Task<void> ServiceTerminals::restore() {
     if (_restored) co_return;
+    if (_terminalId.isEmpty()) loadTerminalId();
     const std::weak_ptr<int> alive = _lifetime.watch();
     co_await di.get<ToolsStorage>()->secretsLoaded();
     if (!alive.expired() && !_restored) init();
@@ -69,6 +75,8 @@ void ServiceTerminals::setData(std::optional<ConnectResponse> response) {
     logI(QStringLiteral("Вызван ") +
          (response ? SecretMask::maskText(response->jsonText()) : QStringLiteral("null")));
     _connectData = std::move(response);
+    // Newer than whatever the keyring still holds.
+    _restored = true;
     writeStoredJson(*di.get<ToolsStorage>(), keyStorage, _connectData);
 }
 

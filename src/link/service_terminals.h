@@ -69,6 +69,7 @@ public:
     QCoro::Task<void> sendPing();
 
 private:
+    void loadTerminalId();
     QCoro::Task<ConnectResponse> _sendConnectCall(CallOptions options);
     QCoro::Task<void> _handleSubscribeTaskResponse(TaskResponse response, QString source);
     QCoro::Task<TaskResponse> _resolveFinalTaskResponse(TaskResponse response);

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 
 #include "common/test_support.h"
+#include "link/service_auth.h"
 #include "link/service_terminals.h"
 #include "support/app_support.h"
 #include "support/async/unhandled.h"
@@ -279,9 +280,18 @@ TEST_F(SlowKeyring, TheStoredSettingsPinIsKnownOnlyOnceTheKeyringAnswered) {
     }(terminals, restored));
     EXPECT_FALSE(waitUntil([&] { return restored; }, 200));
     EXPECT_FALSE(terminals.connectData());
+    EXPECT_FALSE(terminals.terminalId().isEmpty());  // a plain preference, known at once
+    // A token pair got meanwhile is newer than what the keyring will answer.
+    ServiceAuth auth;
+    runDetached(auth.restore());
+    AuthData fresh;
+    fresh.access_token = "fresh access";
+    fresh.refresh_token = "fresh refresh";
+    auth.setAuthData(fresh);
     slow->never.set();
     ASSERT_TRUE(waitUntil([&] { return restored; }));
     EXPECT_EQ(terminals.getSettingsPin(), "4821");  // the connect answer's, not the default
+    EXPECT_EQ(auth.accessToken(), "fresh access");
     EXPECT_FALSE(terminals.terminalId().isEmpty());
 }
 
