@@ -100,7 +100,10 @@ TEST_F(LinkFaults, ABrokerPausingMidDeliveryNeverStallsTheLoop) {
     ASSERT_TRUE(waitUntil([&] { return shown() == "после паузы"; }, 10000));
     std::printf("paused delivery: largest gap between 5 ms ticks %lld ms\n",
                 static_cast<long long>(watch.largestGapMs()));
-    EXPECT_LE(watch.largestGapMs(), 16);
+    // A stall would be the 3 s pause. The largest gap is the decode and apply of the
+    // 100-line context itself, on the loop by design: a few ms, but up to ~30 ms in this
+    // debug build on a loaded machine (the frame budget is held in Release by loop_stall).
+    EXPECT_LE(watch.largestGapMs(), 50);
     EXPECT_EQ(di.get<ServiceAppContext>()->context()->order->orderItems.size(), 100);
 
     // Dripped a few hundred bytes at a time, contexts still arrive whole, one after another.
