@@ -9,12 +9,12 @@
 
 #include "bench_link.h"
 #include "bench_mode.h"
-#include "common/tcp_proxy.h"
 #include "link/amqp/service_rabbit.h"
 #include "link/service_app_context.h"
 #include "link/service_terminals.h"
 #include "support/async/unhandled.h"
 #include "support/di/registry.h"
+#include "tcp_proxy.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "scenario_player.h"
 #include "sinks.h"
 #include "stand_clock.h"
+#include "tcp_proxy.h"
 #include "terminals_service.h"
 #include "token_service.h"
 
@@ -83,6 +84,7 @@ HttpReply ControlApi::handle(const StandRequest& request) {
     if (name == u"ping-delivery" && get)
         return HttpReply::json(200, QJsonObject{{"deliver", _parts.broker.pingDelivery()},
                                                 {"delayMs", _parts.broker.pingDelayMs()}});
+    if (name == u"broker" && get) return brokerLink();
     if (name == u"scenario" && get) return HttpReply::json(200, _parts.scenario.status());
     if (name == u"scenario" && remove) {
         _parts.scenario.stop();
@@ -115,6 +117,7 @@ HttpReply ControlApi::post(const QString& name, const StandRequest& request) {
 
     if (auto reply = postBroker(name, request, *body)) return *reply;
     if (name == u"scenario") return postScenario(*body);
+    if (name == u"broker") return postBrokerLink(*body);
     if (name == u"faults") {
         QString error;
         const auto rule = FaultRule::fromJson(*body, &error);
@@ -193,6 +196,21 @@ HttpReply ControlApi::postScenario(const QJsonObject& body) {
     QString error;
     if (!_parts.scenario.start(settings, &error)) return refused(500, error);
     return HttpReply::json(200, _parts.scenario.status());
+}
+
+HttpReply ControlApi::brokerLink() const {
+    const TcpProxy* relay = _parts.brokerRelay;
+    return HttpReply::json(200, QJsonObject{{"relay", relay != nullptr},
+                                            {"cut", relay != nullptr && !relay->isOpen()}});
+}
+
+HttpReply ControlApi::postBrokerLink(const QJsonObject& body) {
+    const QJsonValue cut = body.value(QLatin1String("cut"));
+    if (!cut.isBool()) return badBody(QStringLiteral("cut must be true or false"));
+    if (!_parts.brokerRelay)
+        return refused(409, QStringLiteral("the broker link is direct; start with --broker-relay"));
+    _parts.brokerRelay->setOpen(!cut.toBool());
+    return brokerLink();
 }
 
 std::optional<HttpReply> ControlApi::postBroker(const QString& name, const StandRequest& request,

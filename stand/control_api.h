@@ -12,6 +12,7 @@ class LogSink;
 class PayloadsService;
 class RequestJournal;
 class ScenarioPlayer;
+class TcpProxy;
 class TerminalsService;
 class TokenService;
 
@@ -28,6 +29,8 @@ public:
         LogSink& logs;
         BrokerDelivery& broker;
         ScenarioPlayer& scenario;
+        // The relay the screen's broker link runs through; none unless the stand was asked.
+        TcpProxy* brokerRelay = nullptr;
     };
 
     explicit ControlApi(Parts parts) : _parts(parts) {}
@@ -40,6 +43,8 @@ private:
     std::optional<HttpReply> postBroker(const QString& name, const StandRequest& request,
                                         const QJsonObject& body);
     HttpReply postScenario(const QJsonObject& body);
+    HttpReply brokerLink() const;
+    HttpReply postBrokerLink(const QJsonObject& body);
 
     Parts _parts;
 };

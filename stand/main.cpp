@@ -2,6 +2,7 @@
 #include <QHostAddress>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 #include "broker_delivery.h"
 #include "broker_publisher.h"
@@ -14,6 +15,7 @@
 #include "sinks.h"
 #include "stand_options.h"
 #include "stand_server.h"
+#include "tcp_proxy.h"
 #include "terminals_service.h"
 #include "token_service.h"
 
@@ -33,7 +35,14 @@ int main(int argc, char* argv[]) {
 
     TokenService tokens(options->tokenPassword);
     PayloadsService payloads;
-    TerminalsService terminals(options->broker);
+    std::unique_ptr<TcpProxy> brokerRelay;
+    BrokerSettings screenBroker = options->broker;
+    if (options->brokerRelay) {
+        brokerRelay = std::make_unique<TcpProxy>(options->broker.port);
+        screenBroker.host = QStringLiteral("127.0.0.1");
+        screenBroker.port = brokerRelay->port();
+    }
+    TerminalsService terminals(screenBroker);
     CrashSink crashes;
     LogSink logs;
     // Connects on first use, so the stand starts (and its HTTP half works) without a broker.
@@ -55,7 +64,7 @@ int main(int argc, char* argv[]) {
     server.mount(QStringLiteral("images"), &images);
     server.mount(QStringLiteral("figma"), &figma);
     ControlApi control({server.journal(), server.faults(), tokens, payloads, terminals, crashes,
-                        logs, delivery, scenario});
+                        logs, delivery, scenario, brokerRelay.get()});
     server.setControl(&control);
 
     ProcessWatch watch;

@@ -34,6 +34,10 @@ std::optional<StandOptions> parseStandOptions(const QStringList& arguments, QStr
                                             QStringLiteral("P"), options.broker.password);
     const QCommandLineOption brokerVhost("broker-vhost", QStringLiteral("Broker virtual host."),
                                          QStringLiteral("V"), options.broker.vhost);
+    const QCommandLineOption brokerRelay(
+        "broker-relay",
+        QStringLiteral("Hand out a relay to the broker in connect answers; POST /_stand/broker "
+                       "{\"cut\": true} then cuts the screen's broker link."));
     const QCommandLineOption exitOnEof("exit-on-stdin-eof",
                                        QStringLiteral("Quit when standard input closes."));
     const QCommandLineOption scenario(
@@ -45,7 +49,7 @@ std::optional<StandOptions> parseStandOptions(const QStringList& arguments, QStr
         "scenario-step-ms", QStringLiteral("Time each scene stays on screen."),
         QStringLiteral("MS"), QString::number(options.scenarioStepMs));
     parser.addOptions({help, port, tokenPassword, brokerHost, brokerPort, brokerUser,
-                       brokerPassword, brokerVhost, exitOnEof, scenario, scenarioOnce,
+                       brokerPassword, brokerVhost, brokerRelay, exitOnEof, scenario, scenarioOnce,
                        scenarioStep});
 
     if (!parser.parse(arguments)) {
@@ -71,6 +75,7 @@ std::optional<StandOptions> parseStandOptions(const QStringList& arguments, QStr
     options.broker = {parser.value(brokerHost), *amqpPort, parser.value(brokerUser),
                       parser.value(brokerPassword), parser.value(brokerVhost)};
     options.exitOnStdinEof = parser.isSet(exitOnEof);
+    options.brokerRelay = parser.isSet(brokerRelay);
     bool stepOk = false;
     options.scenarioStepMs = parser.value(scenarioStep).toInt(&stepOk);
     if (!stepOk || options.scenarioStepMs < 50) {

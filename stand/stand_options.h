@@ -18,6 +18,9 @@ struct StandOptions {
     QString tokenPassword = QStringLiteral("local-stand-pass-1");
     BrokerSettings broker;
     bool exitOnStdinEof = false;
+    // Connect answers name a relay of the stand's instead of the broker, so that
+    // /_stand/broker can cut the screen's link while the stand keeps publishing.
+    bool brokerRelay = false;
     // Play the built-in order scenario to the screen that connects.
     bool scenario = false;
     bool scenarioLoop = true;

@@ -5,7 +5,6 @@
 #include <semaphore>
 
 #include "common/backend_fixture.h"
-#include "common/tcp_proxy.h"
 #include "link/amqp/service_rabbit.h"
 #include "link/link_bootstrap.h"
 #include "link/service_app_context.h"
@@ -13,6 +12,7 @@
 #include "link/service_terminals.h"
 #include "support/async/unhandled.h"
 #include "support/di/registry.h"
+#include "tcp_proxy.h"
 
 namespace {
 

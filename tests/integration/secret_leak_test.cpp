@@ -15,11 +15,11 @@
 #include <memory>
 
 #include "common/stand_process.h"
-#include "common/tcp_proxy.h"
 #include "common/test_support.h"
 #include "link/service_auth.h"
 #include "link/service_terminals.h"
 #include "support/storage/keychain_secret_store.h"
+#include "tcp_proxy.h"
 #include "ui/debug/debug_screen_model.h"
 
 namespace {

@@ -72,7 +72,8 @@ QString GuestScreenHarness::launchPayloadArgument() {
         R"({"name":"Демо-ресторан","company_name":"ООО Демо","address":"ул. Примерная, 1"}}})");
 }
 
-GuestScreenHarness::GuestScreenHarness(StandProcess& stand, QSize size, Start start)
+GuestScreenHarness::GuestScreenHarness(StandProcess& stand, QSize size, Start start,
+                                       const QJsonObject& configChanges)
     : _stand(stand), _home(std::make_unique<QTemporaryDir>()) {
     // Preferences and the picture cache start empty for every screen.
     qputenv("HOME", _home->path().toUtf8());
@@ -82,7 +83,10 @@ GuestScreenHarness::GuestScreenHarness(StandProcess& stand, QSize size, Start st
 
     // The start-up of App::init, with the protected store in memory.
     capture = resetRegistryWithCapturingLogger();
-    di.registerSingleton<Config>(std::make_shared<Config>(stand.configJson()));
+    QJsonObject config = stand.configJson();
+    for (auto it = configChanges.begin(); it != configChanges.end(); ++it)
+        config.insert(it.key(), it.value());
+    di.registerSingleton<Config>(std::make_shared<Config>(config));
     syncWait(App::setupDI());
     syncWait(registerLogger(false, std::nullopt, {capture}));
     auto secrets = std::make_shared<MemorySecretStore>();

@@ -35,8 +35,9 @@ class GuestScreenHarness {
 public:
     enum class Start { paired, unpaired };
 
+    // `configChanges` replace members of the product configuration, e.g. shorter periods.
     explicit GuestScreenHarness(StandProcess& stand, QSize size = wideSize,
-                                Start start = Start::paired);
+                                Start start = Start::paired, const QJsonObject& configChanges = {});
     ~GuestScreenHarness();
     GuestScreenHarness(const GuestScreenHarness&) = delete;
     GuestScreenHarness& operator=(const GuestScreenHarness&) = delete;

@@ -21,6 +21,9 @@ public:
     // Server bytes go in chunks of `chunk` bytes every `intervalMs`; 0 turns it off.
     void drip(int chunk, int intervalMs);
     void cutConnections();
+    // Closed, it cuts every connection and refuses new ones until opened again.
+    void setOpen(bool open);
+    bool isOpen() const;
     // Server bytes passed to clients so far.
     qint64 forwarded() const;
 

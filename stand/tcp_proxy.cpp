@@ -1,4 +1,4 @@
-#include "common/tcp_proxy.h"
+#include "tcp_proxy.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -44,11 +44,22 @@ public:
         }
     }
 
+    void setOpen(bool open) {
+        this->open = open;
+        if (!open) cutConnections();
+    }
+
     std::atomic<qint64> forwarded{0};
+    std::atomic<bool> open{true};
 
 private:
     void accept() {
         while (QTcpSocket* client = _listener->nextPendingConnection()) {
+            if (!open) {
+                client->abort();
+                client->deleteLater();
+                continue;
+            }
             _pairs.push_back({client, new QTcpSocket(this), {}});
             Pair& pair = _pairs.back();
             client->setParent(this);
@@ -140,6 +151,14 @@ void TcpProxy::drip(int chunk, int intervalMs) {
 
 void TcpProxy::cutConnections() {
     onWorker(_worker, [this] { _worker->cutConnections(); });
+}
+
+void TcpProxy::setOpen(bool open) {
+    onWorker(_worker, [this, open] { _worker->setOpen(open); });
+}
+
+bool TcpProxy::isOpen() const {
+    return _worker->open.load();
 }
 
 qint64 TcpProxy::forwarded() const {
