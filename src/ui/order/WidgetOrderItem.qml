@@ -32,16 +32,7 @@ Column {
     property real markLevel: 0
 
     function startMark() {
-        markFade.stop()
-        const duration = Marks.durationMs
-        const age = line.markKind === "" ? duration : Marks.ageMs(line.markedAt)
-        if (age >= duration) {
-            line.markLevel = 0
-            return
-        }
-        line.markLevel = 1 - age / duration
-        markFade.duration = duration - age
-        markFade.restart()
+        markFade.replay(line.markKind === "" ? 0 : line.markedAt)
     }
 
     onMarkedAtChanged: startMark()
@@ -52,12 +43,10 @@ Column {
         startMark()
     }
 
-    NumberAnimation {
+    MarkFade {
         id: markFade
         target: line
         property: "markLevel"
-        to: 0
-        easing.type: Easing.InQuad
     }
 
     // A field of one half of a two-product line; empty while the row is being replaced.

@@ -188,15 +188,7 @@ Column {
                 visible: opacity > 0
 
                 function start() {
-                    fade.stop()
-                    const age = Marks.ageMs(summary.model.totalChangedAt)
-                    if (age >= Marks.durationMs) {
-                        opacity = 0
-                        return
-                    }
-                    opacity = 1 - age / Marks.durationMs
-                    fade.duration = Marks.durationMs - age
-                    fade.restart()
+                    fade.replay(summary.model.totalChangedAt)
                 }
 
                 Connections {
@@ -204,12 +196,10 @@ Column {
                     function onTotalChangedAtChanged() { totalChange.start() }
                 }
 
-                NumberAnimation {
+                MarkFade {
                     id: fade
                     target: totalChange
                     property: "opacity"
-                    to: 0
-                    easing.type: Easing.InQuad
                 }
             }
         }
