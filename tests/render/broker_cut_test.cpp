@@ -25,7 +25,12 @@ protected:
 };
 
 TEST_F(BrokerCut, TheNoticeShowsAfterTheWindowAndGoesWithTheNextContext) {
-    allowedErrors << "Rabbit" << "rabbit" << "AMQP" << "amqp" << "ping" << "Ping";
+    allowedErrors << "Rabbit"
+                  << "rabbit"
+                  << "AMQP"
+                  << "amqp"
+                  << "ping"
+                  << "Ping";
     ASSERT_TRUE(screen->publish(RenderContexts::order(*stand)));
     QQuickItem* notice = screen->item(QStringLiteral("orderStaleNotice"));
     ASSERT_NE(notice, nullptr);
