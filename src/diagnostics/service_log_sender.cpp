@@ -64,8 +64,16 @@ ServiceLogSender::ServiceLogSender(Clock now, LabelsSource labels,
 }
 
 void ServiceLogSender::addLog(const LogEvent& event) {
-    while (_pending.size() >= maxEvents) _pending.pop_front();
     _pending.push_back({_nextSerial++, event.time, keptLogText(event.message), _labels()});
+    _pendingChars += _pending.back().message.size();
+    // The newest event stays, whatever its size.
+    while (_pending.size() > maxEvents || (_pendingChars > maxPendingChars && _pending.size() > 1))
+        dropOldest();
+}
+
+void ServiceLogSender::dropOldest() {
+    _pendingChars -= _pending.front().message.size();
+    _pending.pop_front();
 }
 
 void ServiceLogSender::init() {
@@ -78,9 +86,17 @@ void ServiceLogSender::updateTimer() {
 
 void ServiceLogSender::dropOlderThan(std::chrono::system_clock::time_point limit,
                                      std::size_t* dropped) {
+    *dropped = dropWhere([&](const Entry& entry) { return entry.time < limit; });
+}
+
+std::size_t ServiceLogSender::dropWhere(const std::function<bool(const Entry&)>& drop) {
     const std::size_t before = _pending.size();
-    std::erase_if(_pending, [&](const Entry& entry) { return entry.time < limit; });
-    *dropped = before - _pending.size();
+    std::erase_if(_pending, [&](const Entry& entry) {
+        if (!drop(entry)) return false;
+        _pendingChars -= entry.message.size();
+        return true;
+    });
+    return before - _pending.size();
 }
 
 QByteArray ServiceLogSender::pushBody(const std::deque<Entry>& batch) {
@@ -148,7 +164,7 @@ QCoro::Task<void> ServiceLogSender::sendLogs() {
         onFailure(*failure);
         co_return;
     }
-    std::erase_if(_pending, [&](const Entry& entry) { return entry.serial <= lastOfBatch; });
+    dropWhere([&](const Entry& entry) { return entry.serial <= lastOfBatch; });
     updateTimer();
 }
 

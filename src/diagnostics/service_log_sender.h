@@ -37,6 +37,9 @@ public:
     using LabelsSource = std::function<LogStreamLabels()>;
 
     static constexpr std::size_t maxEvents = 1001;
+    // Characters of all waiting events together: between two pushes a run of cut 16 K
+    // lines (whole contexts at debug level) would otherwise hold tens of megabytes.
+    static constexpr qsizetype maxPendingChars = 1024 * 1024;
     static constexpr auto maxAge = std::chrono::hours(24);
     static constexpr auto period = std::chrono::minutes(5);
     static constexpr auto pushTimeout = std::chrono::seconds(30);
@@ -59,6 +62,7 @@ public:
     QCoro::Task<void> sendLogs();
 
     const std::deque<Entry>& pending() const { return _pending; }
+    qsizetype pendingChars() const { return _pendingChars; }
     bool isTimerActive() const { return _timer.isActive(); }
 
     // One stream per label set, in the order the sets first appear.
@@ -69,11 +73,15 @@ public:
 private:
     void onFailure(const QString& text);
     void dropOlderThan(std::chrono::system_clock::time_point limit, std::size_t* dropped);
+    void dropOldest();
+    // Returns how many were dropped.
+    std::size_t dropWhere(const std::function<bool(const Entry&)>& drop);
 
     Clock _now;
     LabelsSource _labels;
     std::deque<Entry> _pending;
     std::uint64_t _nextSerial = 0;
+    qsizetype _pendingChars = 0;
     QTimer _timer;
     std::chrono::milliseconds _timeout;
     std::shared_ptr<HttpClient> _client;

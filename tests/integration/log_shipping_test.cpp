@@ -84,6 +84,24 @@ TEST_F(LogShipping, OnePushCarriesTheLast1001EventsWithTheServersHeaders) {
     EXPECT_EQ(stream["values"].toArray()[0].toArray()[0].toString(), QString::number(us) + "000");
 }
 
+// Between two pushes the waiting lines hold a bounded amount of text, newest first kept,
+// and what a push or a cut-off drops leaves the count right.
+TEST_F(LogShipping, WaitingLinesHoldBoundedText) {
+    for (int i = 0; i < 1000; ++i) add(QString(20 * 1024, QChar(u'a' + i % 26)), now - 1s);
+    add(QStringLiteral("newest"), now - 1s);
+    EXPECT_LE(sender->pendingChars(), ServiceLogSender::maxPendingChars);
+    EXPECT_GT(sender->pendingChars(), ServiceLogSender::maxPendingChars - 17 * 1024);
+    EXPECT_LT(sender->pending().size(), 100u);
+    EXPECT_EQ(sender->pending().back().message, "newest");
+
+    syncWait(sender->sendLogs());
+    ASSERT_EQ(pushes().size(), 1);
+    EXPECT_EQ(messages(pushes()[0]).last(), "newest");
+    EXPECT_EQ(sender->pendingChars(), 0);
+    add(QStringLiteral("after"), now);
+    EXPECT_EQ(sender->pendingChars(), 5);
+}
+
 TEST_F(LogShipping, EventsOlderThanADayAreNeverSent) {
     add("too old", now - 25h);
     add("fresh", now - 1min);
