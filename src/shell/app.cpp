@@ -33,7 +33,9 @@
 #include "link/stale_link_guard.h"
 #include "shell/display_placement.h"
 #include "shell/error_hooks.h"
+#include "shell/memory_give_back.h"
 #include "shell/native_crash.h"
+#include "shell/platform/freed_memory.h"
 #include "shell/platform/screen_keep_awake.h"
 #include "shell/pointer_auto_hide.h"
 #include "shell/renderer_choice.h"
@@ -229,6 +231,7 @@ void App::runApp() {
     QObject::connect(window, &QWindow::heightChanged, window, rescale);
     rescale();
     new PointerAutoHide(window);
+    new MemoryGiveBack(FreedMemory::giveBack, MemoryGiveBack::defaultDelay, window);
     new DisplayPlacement(window, DisplayPlacement::wantedName(_screen));
     // Guests only look: the display must not blank. Released as the program quits.
     auto keepAwake = std::make_shared<ScreenKeepAwake>(QCoreApplication::applicationName(),
