@@ -20,7 +20,9 @@ public:
         QString errorText;
     };
 
-    QCoro::Task<Result> run();
+    virtual ~LinkBootstrap() = default;
+    // Virtual for the brand preview, whose screen has no live link to start.
+    virtual QCoro::Task<Result> run();
 
 private:
     bool skipErrorIfOperational();

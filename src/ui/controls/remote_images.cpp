@@ -7,6 +7,8 @@
 #include <QQmlEngine>
 #include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
+#include <cstring>
 
 bool isRemoteImageUrl(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
@@ -99,22 +101,72 @@ protected:
     qint64 readData(char*, qint64) override { return -1; }
 };
 
+// A finished 200 answer with the given bytes, as a server would give the picture.
+class OfflineReply : public QNetworkReply {
+public:
+    OfflineReply(const QNetworkRequest& request, QByteArray bytes, QObject* parent)
+        : QNetworkReply(parent), _bytes(std::move(bytes)) {
+        setRequest(request);
+        setUrl(request.url());
+        setOperation(QNetworkAccessManager::GetOperation);
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
+        setHeader(QNetworkRequest::ContentLengthHeader, _bytes.size());
+        open(QIODevice::ReadOnly);
+        setFinished(true);
+        QTimer::singleShot(0, this, [this] {
+            emit metaDataChanged();
+            emit downloadProgress(_bytes.size(), _bytes.size());
+            emit readyRead();
+            emit finished();
+        });
+    }
+    void abort() override {}
+    qint64 bytesAvailable() const override {
+        return _bytes.size() - _read + QNetworkReply::bytesAvailable();
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 count = std::min(maxSize, qint64(_bytes.size()) - _read);
+        if (count <= 0) return -1;
+        std::memcpy(data, _bytes.constData() + _read, size_t(count));
+        _read += count;
+        return count;
+    }
+
+private:
+    QByteArray _bytes;
+    qint64 _read = 0;
+};
+
 class RemoteImagesManager : public QNetworkAccessManager {
 public:
-    using QNetworkAccessManager::QNetworkAccessManager;
+    RemoteImagesManager(OfflinePictures offline, QObject* parent)
+        : QNetworkAccessManager(parent), _offline(std::move(offline)) {}
 
 protected:
     QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request,
                                  QIODevice* body) override {
         if (!isRemoteImageUrl(request.url())) return new RefusedReply(request, operation, this);
+        if (_offline) {
+            std::optional<QByteArray> bytes = _offline(request.url());
+            if (!bytes) return new RefusedReply(request, operation, this);
+            return new OfflineReply(request, std::move(*bytes), this);
+        }
         return QNetworkAccessManager::createRequest(operation, request, body);
     }
+
+private:
+    OfflinePictures _offline;
 };
 
 }  // namespace
 
-RemoteImagesFactory::RemoteImagesFactory(QString cacheDirectory)
-    : _cacheDirectory(std::move(cacheDirectory)), _shared(std::make_shared<Shared>()) {
+RemoteImagesFactory::RemoteImagesFactory(QString cacheDirectory, OfflinePictures offline)
+    : _cacheDirectory(std::move(cacheDirectory)),
+      _shared(std::make_shared<Shared>()),
+      _offline(std::move(offline)) {
     _shared->cache.setCacheDirectory(_cacheDirectory);
     _shared->cache.setMaximumCacheSize(maximumCacheSize);
 }
@@ -122,24 +174,26 @@ RemoteImagesFactory::RemoteImagesFactory(QString cacheDirectory)
 RemoteImagesFactory::~RemoteImagesFactory() = default;
 
 QNetworkAccessManager* RemoteImagesFactory::create(QObject* parent) {
-    auto* manager = new RemoteImagesManager(parent);
-    manager->setCache(new LockedCache(_shared));
+    auto* manager = new RemoteImagesManager(_offline, parent);
+    // Offline pictures are never kept: the cache would answer before them.
+    if (!_offline) manager->setCache(new LockedCache(_shared));
     manager->setTransferTimeout(transferTimeoutMs);
     return manager;
 }
 
-void installRemoteImages(QQmlEngine& engine, const QString& cacheDirectory) {
+void installRemoteImages(QQmlEngine& engine, const QString& cacheDirectory,
+                         OfflinePictures offline) {
     const QString directory =
         cacheDirectory.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
                                        QStringLiteral("/images")
                                  : cacheDirectory;
-    auto* factory = new RemoteImagesFactory(directory);
+    auto* factory = new RemoteImagesFactory(directory, std::move(offline));
     engine.setNetworkAccessManagerFactory(factory);
     // The engine does not own its factory; it goes when the engine goes.
     QObject::connect(&engine, &QObject::destroyed, [factory] { delete factory; });
 }
 
-void prepareViewEngine(QQmlEngine& engine) {
+void prepareViewEngine(QQmlEngine& engine, OfflinePictures offline) {
     engine.addImportPath(QStringLiteral("qrc:/"));
-    installRemoteImages(engine);
+    installRemoteImages(engine, {}, std::move(offline));
 }

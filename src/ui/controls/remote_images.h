@@ -3,7 +3,9 @@
 #include <QQmlNetworkAccessManagerFactory>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QQmlEngine;
 class QNetworkDiskCache;
@@ -15,12 +17,18 @@ bool isRemoteImageUrl(const QString& url);
 // The address when it may be loaded, else an empty URL (the view shows its placeholder).
 QUrl remoteImageUrl(const QString& url);
 
+// Answers picture addresses without the network (the brand preview's sample pictures):
+// the bytes for an address, or none for a picture that fails. Called on the engine's
+// loader threads.
+using OfflinePictures = std::function<std::optional<QByteArray>(const QUrl&)>;
+
 // Network managers of the QML engine: every manager, on whatever loader thread the
 // engine creates it, stores responses in one persistent disk cache under the app cache
-// folder, and refuses requests of any scheme but http and https.
+// folder, and refuses requests of any scheme but http and https. With offline pictures no
+// request reaches the network.
 class RemoteImagesFactory : public QQmlNetworkAccessManagerFactory {
 public:
-    explicit RemoteImagesFactory(QString cacheDirectory);
+    explicit RemoteImagesFactory(QString cacheDirectory, OfflinePictures offline = {});
     ~RemoteImagesFactory() override;
 
     QNetworkAccessManager* create(QObject* parent) override;
@@ -36,12 +44,15 @@ public:
 private:
     QString _cacheDirectory;
     std::shared_ptr<Shared> _shared;
+    OfflinePictures _offline;
 };
 
 // Installs the factory on the engine (owned by the engine's lifetime); the cache lives in
 // `cacheDirectory`, by default "<app cache folder>/images".
-void installRemoteImages(QQmlEngine& engine, const QString& cacheDirectory = {});
+void installRemoteImages(QQmlEngine& engine, const QString& cacheDirectory = {},
+                         OfflinePictures offline = {});
 
 // Readies an engine for the views: their modules' qmldir files under qrc:/GuestScreen/ are
-// found, and every network picture goes through the shared disk cache.
-void prepareViewEngine(QQmlEngine& engine);
+// found, and every network picture goes through the shared disk cache (or comes from
+// `offline` alone when given).
+void prepareViewEngine(QQmlEngine& engine, OfflinePictures offline = {});
