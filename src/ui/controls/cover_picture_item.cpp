@@ -1,17 +1,17 @@
 #include "ui/controls/cover_picture_item.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFutureWatcher>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "ui/controls/cpu_texture_node.h"
+#include "ui/controls/picture_decoding.h"
 #include "ui/controls/remote_images.h"
 
 namespace {
@@ -75,19 +75,22 @@ void CoverPictureItem::cancelDownload() {
     _reply = nullptr;
 }
 
-void CoverPictureItem::load() {
+void CoverPictureItem::load(bool keepShown) {
     ++_generation;
     cancelDownload();
-    _image = QImage();
-    _dirty = true;
-    update();
+    if (!keepShown) {
+        _image = QImage();
+        _dirty = true;
+        update();
+    }
     if (_source.isEmpty()) {
         setStatus(Null);
         return;
     }
-    setStatus(Loading);
+    if (!keepShown) setStatus(Loading);
+    const QSize box = boxPixels();
     if (isRemoteImageUrl(_source)) {
-        loadRemote();
+        loadRemote(box);
         return;
     }
     const QString path = localPath(_source);
@@ -97,17 +100,19 @@ void CoverPictureItem::load() {
     }
     auto* watcher = new QFutureWatcher<QImage>(this);
     const quint64 generation = _generation;
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, generation] {
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, generation, box] {
         watcher->deleteLater();
-        finish(generation, watcher->result());
+        finish(generation, watcher->result(), box);
     });
-    watcher->setFuture(QtConcurrent::run([path] {
+    watcher->setFuture(QtConcurrent::run([path, box] {
         QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? decode(file.readAll()) : QImage();
+        return file.open(QIODevice::ReadOnly)
+                   ? decodePicture(file.readAll(), box, PictureFit::cover)
+                   : QImage();
     }));
 }
 
-void CoverPictureItem::loadRemote() {
+void CoverPictureItem::loadRemote(QSize boxPixels) {
     QQmlEngine* engine = qmlEngine(this);
     QNetworkAccessManager* manager = engine ? engine->networkAccessManager() : nullptr;
     if (!manager) {
@@ -124,48 +129,54 @@ void CoverPictureItem::loadRemote() {
         if (received > maximumDownloadBytes) reply->abort();
     });
     const quint64 generation = _generation;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, generation, boxPixels] {
         reply->deleteLater();
         if (reply != _reply) return;
         _reply = nullptr;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
-            finish(generation, QImage());
+            finish(generation, QImage(), boxPixels);
             return;
         }
-        decodeLater(reply->readAll());
+        decodeLater(reply->readAll(), boxPixels);
     });
 }
 
-void CoverPictureItem::decodeLater(QByteArray bytes) {
+void CoverPictureItem::decodeLater(QByteArray bytes, QSize boxPixels) {
     auto* watcher = new QFutureWatcher<QImage>(this);
     const quint64 generation = _generation;
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        finish(generation, watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run([bytes = std::move(bytes)] { return decode(bytes); }));
+    connect(watcher, &QFutureWatcher<QImage>::finished, this,
+            [this, watcher, generation, boxPixels] {
+                watcher->deleteLater();
+                finish(generation, watcher->result(), boxPixels);
+            });
+    watcher->setFuture(QtConcurrent::run([bytes = std::move(bytes), boxPixels] {
+        return decodePicture(bytes, boxPixels, PictureFit::cover);
+    }));
 }
 
-void CoverPictureItem::finish(quint64 generation, const QImage& image) {
+void CoverPictureItem::finish(quint64 generation, const QImage& image, QSize decodedFor) {
     if (generation != _generation) return;
     _image = image;
+    _decodedFor = decodedFor;
     _dirty = true;
     update();
     setStatus(image.isNull() ? Error : Ready);
 }
 
-QImage CoverPictureItem::decode(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > maximumSide || size.height() > maximumSide))
-        reader.setScaledSize(size.scaled(maximumSide, maximumSide, Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    if (image.isNull()) return {};
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+QSize CoverPictureItem::boxPixels() const {
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    return (size() * ratio).toSize();
+}
+
+bool CoverPictureItem::wantsNewDecode(QSize kept, QSize decodedFor, QSize boxPixels) {
+    if (kept.isEmpty() || boxPixels.isEmpty()) return false;
+    const QSize wanted = kept.scaled(boxPixels, Qt::KeepAspectRatioByExpanding);
+    if (wanted.width() * 2 < kept.width()) return true;
+    // A picture reduced for a smaller box; one at its own size has nothing more to give.
+    const bool grew =
+        boxPixels.width() > decodedFor.width() || boxPixels.height() > decodedFor.height();
+    return !decodedFor.isEmpty() && grew && wanted.width() > kept.width();
 }
 
 QRectF CoverPictureItem::coverSourceRect(QSizeF imageSize, QSizeF boxSize) {
@@ -183,6 +194,7 @@ void CoverPictureItem::geometryChange(const QRectF& newGeometry, const QRectF& o
     if (newGeometry.size() == oldGeometry.size()) return;
     _dirty = true;
     update();
+    if (_status == Ready && wantsNewDecode(_image.size(), _decodedFor, boxPixels())) load(true);
 }
 
 QImage CoverPictureItem::render(const QSize& pixelSize) const {

@@ -11,8 +11,9 @@ class QNetworkReply;
 // A picture scaled to cover its whole box (the overflow cut evenly), in a rectangle with
 // rounded corners or an ellipse. Remote pictures load through the QML engine's network
 // manager, so they share its disk cache; packaged and local files load from disk. Decoded
-// off the event loop and drawn on the CPU into a texture, so it shows with every scene
-// graph back end.
+// off the event loop at the size its box shows it (a photo in a small circle keeps no
+// full-size copy) and drawn on the CPU into a texture, so it shows with every scene graph
+// back end.
 class CoverPictureItem : public QQuickItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(CoverPicture)
@@ -36,15 +37,14 @@ public:
     void setRadius(qreal radius);
     Status status() const { return _status; }
 
-    // Larger pictures are decoded at most this wide or tall.
-    static constexpr int maximumSide = 2048;
     static constexpr qint64 maximumDownloadBytes = 32 * 1024 * 1024;
 
     // The part of a picture of `imageSize` that covers a box of `boxSize`: the largest
     // centred rectangle of the box's proportions.
     static QRectF coverSourceRect(QSizeF imageSize, QSizeF boxSize);
-    // Decodes a picture, reduced to `maximumSide`; a null image when it is not one.
-    static QImage decode(const QByteArray& bytes);
+    // Whether a box of `boxPixels` wants the kept picture decoded again: it was decoded for a
+    // smaller box, or is far larger than the box needs.
+    static bool wantsNewDecode(QSize kept, QSize decodedFor, QSize boxPixels);
 
 signals:
     void sourceChanged();
@@ -57,10 +57,12 @@ protected:
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
 
 private:
-    void load();
-    void loadRemote();
-    void decodeLater(QByteArray bytes);
-    void finish(quint64 generation, const QImage& image);
+    // `keepShown`: the picture shown stays until the new one is decoded.
+    void load(bool keepShown = false);
+    void loadRemote(QSize boxPixels);
+    void decodeLater(QByteArray bytes, QSize boxPixels);
+    void finish(quint64 generation, const QImage& image, QSize decodedFor);
+    QSize boxPixels() const;
     void setStatus(Status status);
     void cancelDownload();
     QImage render(const QSize& pixelSize) const;
@@ -70,6 +72,8 @@ private:
     qreal _radius = 0;
     Status _status = Null;
     QImage _image;
+    // The box the picture was decoded for; empty: at its own size.
+    QSize _decodedFor;
     bool _dirty = true;
     // Each load has its own number: a result for an earlier source is dropped.
     quint64 _generation = 0;

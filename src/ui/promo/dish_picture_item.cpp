@@ -74,7 +74,7 @@ void DishPictureItem::load(bool keepShown) {
     if (!keepShown) setStatus(Loading);
     QQmlEngine* engine = qmlEngine(this);
     runDetached([](QPointer<DishPictureItem> self, std::shared_ptr<ServiceDishImages> service,
-                   QString source, QNetworkAccessManager* network, QSize box, DishFit fit,
+                   QString source, QNetworkAccessManager* network, QSize box, PictureFit fit,
                    quint64 generation) -> QCoro::Task<void> {
         QImage image;
         try {
@@ -84,7 +84,7 @@ void DishPictureItem::load(bool keepShown) {
         }
         if (self) self->finish(generation, image);
     }(this, _service, _source, engine ? engine->networkAccessManager() : nullptr, box,
-                                       _cover ? DishFit::cover : DishFit::width, generation));
+                                       _cover ? PictureFit::cover : PictureFit::width, generation));
 }
 
 void DishPictureItem::finish(quint64 generation, const QImage& image) {

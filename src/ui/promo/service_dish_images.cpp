@@ -33,12 +33,6 @@ struct Decoded {
     std::optional<DishCorners> corners;
 };
 
-QSize capped(QSize size) {
-    const int side = ServiceDishImages::maximumSide;
-    if (size.width() <= side && size.height() <= side) return size;
-    return size.scaled(side, side, Qt::KeepAspectRatio);
-}
-
 DishCorners cornersOf(const QImage& image) {
     const QImage row =
         image.copy(0, image.height() - 1, image.width(), 1).convertToFormat(QImage::Format_ARGB32);
@@ -148,7 +142,7 @@ QCoro::Task<QByteArray> ServiceDishImages::sharedDownload(QUrl url,
 }
 
 QCoro::Task<QImage> ServiceDishImages::load(QString address, QNetworkAccessManager* network,
-                                            QSize boxPixels, DishFit fit) {
+                                            QSize boxPixels, PictureFit fit) {
     checkDesign();
     ++_fetchesInProgress;
     QElapsedTimer clock;
@@ -173,7 +167,7 @@ QCoro::Task<QImage> ServiceDishImages::load(QString address, QNetworkAccessManag
         // Made before awaiting: g++ 12 destroys a capturing lambda twice when it is a
         // temporary inside a co_await expression.
         auto decoding = QtConcurrent::run([bytes, boxPixels, fit, wantsCorners] {
-            Decoded decoded{decode(bytes, boxPixels, fit), std::nullopt};
+            Decoded decoded{decodePicture(bytes, boxPixels, fit), std::nullopt};
             if (wantsCorners && !decoded.image.isNull()) decoded.corners = extractCorners(bytes);
             return decoded;
         });
@@ -191,33 +185,6 @@ QCoro::Task<QImage> ServiceDishImages::load(QString address, QNetworkAccessManag
     }
 }
 
-QImage ServiceDishImages::decode(const QByteArray& bytes, QSize boxPixels, DishFit fit) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize natural = reader.size();
-    if (natural.isValid() && !natural.isEmpty()) {
-        QSize target = natural;
-        if (!boxPixels.isEmpty()) {
-            target = fit == DishFit::cover
-                         ? natural.scaled(boxPixels, Qt::KeepAspectRatioByExpanding)
-                         : natural.scaled(boxPixels.width(), INT_MAX / 2, Qt::KeepAspectRatio);
-            // Never larger than the picture itself.
-            if (target.width() > natural.width()) target = natural;
-        }
-        target = capped(target.expandedTo(QSize(1, 1)));
-        if (target != natural) reader.setScaledSize(target);
-    }
-    QImage image = reader.read();
-    if (image.isNull()) return {};
-    if (!natural.isValid()) {
-        const QSize size = capped(image.size());
-        if (size != image.size()) image = image.scaled(size, Qt::KeepAspectRatio);
-    }
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
 std::optional<DishCorners> ServiceDishImages::extractCorners(const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -225,7 +192,8 @@ std::optional<DishCorners> ServiceDishImages::extractCorners(const QByteArray& b
     reader.setAutoTransform(true);
     const QSize natural = reader.size();
     const bool turned = reader.transformation() != QImageIOHandler::TransformationNone;
-    if (natural.isValid() && !natural.isEmpty() && !turned && natural == capped(natural)) {
+    if (natural.isValid() && !natural.isEmpty() && !turned &&
+        natural == cappedPictureSize(natural)) {
         // Only the bottom row, at the picture's own size: its corner pixels exactly.
         reader.setClipRect(QRect(0, natural.height() - 1, natural.width(), 1));
         const QImage row = reader.read();
@@ -233,7 +201,7 @@ std::optional<DishCorners> ServiceDishImages::extractCorners(const QByteArray& b
         return cornersOf(row);
     }
     // Too large to read whole: the corners of the picture reduced to the largest side kept.
-    const QImage image = decode(bytes, {}, DishFit::cover);
+    const QImage image = decodePicture(bytes, {}, PictureFit::cover);
     if (image.isNull()) return std::nullopt;
     return cornersOf(image.convertToFormat(QImage::Format_ARGB32));
 }

@@ -11,13 +11,11 @@
 #include <optional>
 
 #include "support/app_error.h"
+#include "ui/controls/picture_decoding.h"
 
 class QNetworkAccessManager;
 class QNetworkRequest;
 class QUrl;
-
-// How a dish picture fills its box: covering it, or at the box's width.
-enum class DishFit { cover, width };
 
 // A dish picture that could not be loaded or is not a picture.
 class DishImageError : public AppError {
@@ -39,8 +37,6 @@ public:
     static inline const QString keyConcurrentFetches =
         QStringLiteral("ServiceDishImages.keyConcurrentFetches");
     static const QByteArray acceptedTypes;
-    // Pictures are never decoded larger than this on a side.
-    static constexpr int maximumSide = 2048;
     static constexpr qint64 maximumDownloadBytes = 32 * 1024 * 1024;
 
     using DesignMode = std::function<std::optional<QString>()>;
@@ -59,16 +55,14 @@ public:
     void clearCache() { _colors.clear(); }
 
     // The picture at `address`, decoded for a box of `boxPixels` (no larger than the
-    // picture itself or maximumSide). Throws DishImageError when it cannot be had.
+    // picture itself or maximumPictureSide). Throws DishImageError when it cannot be had.
     QCoro::Task<QImage> load(QString address, QNetworkAccessManager* network, QSize boxPixels,
-                             DishFit fit);
+                             PictureFit fit);
 
     static int fetchLimitFrom(const std::optional<QString>& stored);
     static QNetworkRequest request(const QUrl& url);
     // The corner colours of an encoded picture (alpha included); none when it is not one.
     static std::optional<DishCorners> extractCorners(const QByteArray& bytes);
-    // Decoded at the size drawn in the box; a null image when it is not a picture.
-    static QImage decode(const QByteArray& bytes, QSize boxPixels, DishFit fit);
     // 153 ms → "0:00:00.153000".
     static QString elapsedText(qint64 microseconds);
     static QString loadedLine(qint64 microseconds, bool cached, int queue, const QString& address);

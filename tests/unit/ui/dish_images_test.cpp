@@ -13,6 +13,7 @@
 #include "common/tiny_http_server.h"
 #include "support/di/registry.h"
 #include "support/events/app_events.h"
+#include "ui/controls/cover_picture_item.h"
 #include "ui/controls/remote_images.h"
 #include "ui/promo/service_dish_images.h"
 
@@ -52,8 +53,7 @@ TEST(DishImages, CornerColoursOfThePicturesBottomRow) {
     for (const QByteArray& notAPicture :
          {QByteArray(), QByteArray("<html>404</html>"), cornerPicture(5, 3).left(40)}) {
         EXPECT_FALSE(ServiceDishImages::extractCorners(notAPicture)) << notAPicture.size();
-        EXPECT_TRUE(
-            ServiceDishImages::decode(notAPicture, QSize(100, 100), DishFit::cover).isNull());
+        EXPECT_TRUE(decodePicture(notAPicture, QSize(100, 100), PictureFit::cover).isNull());
     }
 }
 
@@ -65,7 +65,7 @@ TEST(DishImages, HugePicturesDecodeAtTheirDrawnSize) {
     const QByteArray jpeg = encoded(huge, "JPG");
     huge = QImage();
 
-    const QImage drawn = ServiceDishImages::decode(jpeg, QSize(352, 270), DishFit::cover);
+    const QImage drawn = decodePicture(jpeg, QSize(352, 270), PictureFit::cover);
     EXPECT_GE(drawn.width(), 352);
     EXPECT_LE(drawn.width(), 400);
     const auto corners = ServiceDishImages::extractCorners(jpeg);
@@ -75,12 +75,33 @@ TEST(DishImages, HugePicturesDecodeAtTheirDrawnSize) {
 
     // At the box's width, never larger than the picture itself.
     const QByteArray wide = encoded(QImage(400, 200, QImage::Format_RGB32));
-    EXPECT_EQ(ServiceDishImages::decode(wide, QSize(100, 100), DishFit::width).size(),
-              QSize(100, 50));
-    EXPECT_EQ(ServiceDishImages::decode(wide, QSize(100, 100), DishFit::cover).size(),
-              QSize(200, 100));
-    EXPECT_EQ(ServiceDishImages::decode(wide, QSize(1600, 900), DishFit::cover).size(),
-              QSize(400, 200));
+    EXPECT_EQ(decodePicture(wide, QSize(100, 100), PictureFit::width).size(), QSize(100, 50));
+    EXPECT_EQ(decodePicture(wide, QSize(100, 100), PictureFit::cover).size(), QSize(200, 100));
+    EXPECT_EQ(decodePicture(wide, QSize(1600, 900), PictureFit::cover).size(), QSize(400, 200));
+}
+
+// A cover picture is decoded for its box: again when the box outgrows what was decoded
+// for it, or when the kept picture is far larger than the box needs; not otherwise.
+TEST(CoverPicture, DecodedAgainOnlyWhenTheBoxWantsIt) {
+    struct Case {
+        QSize kept, decodedFor, box;
+        bool again;
+    };
+    const Case cases[] = {
+        {{200, 200}, {200, 200}, {200, 200}, false},   // as decoded
+        {{200, 200}, {200, 200}, {150, 150}, false},   // a little smaller
+        {{200, 200}, {200, 200}, {400, 400}, true},    // grew: reduced for the smaller box
+        {{300, 200}, {0, 0}, {600, 600}, false},       // at its own size: nothing more
+        {{2048, 1365}, {0, 0}, {96, 96}, true},        // decoded before layout, far too big
+        {{2048, 1365}, {2048, 1365}, {96, 96}, true},  // the box shrank a lot
+        {{144, 96}, {96, 96}, {96, 96}, false},        // wide picture covering a circle
+        {{200, 200}, {200, 200}, {0, 0}, false},       // no box
+        {{0, 0}, {200, 200}, {400, 400}, false},       // nothing kept
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CoverPictureItem::wantsNewDecode(c.kept, c.decodedFor, c.box), c.again)
+            << c.kept.width() << "x" << c.kept.height() << " for " << c.decodedFor.width() << " in "
+            << c.box.width() << "x" << c.box.height();
 }
 
 TEST(DishImages, StoredFetchLimitIsOnlyAnInteger) {
@@ -133,7 +154,7 @@ protected:
     }
 
     QImage load(const QString& url) {
-        return syncWait(service->load(url, network.get(), QSize(40, 40), DishFit::cover));
+        return syncWait(service->load(url, network.get(), QSize(40, 40), PictureFit::cover));
     }
 
     static constexpr const char* first = "http://cdn.test/first.png";
@@ -214,8 +235,8 @@ TEST_F(DishImagesLoading, LoadsOfOneAddressAtOnceShareOneDownload) {
         TinyHttpServer server(answers ? TinyHttpServer::ok(picture, 200, "OK", "image/png")
                                       : TinyHttpServer::ok("gone", 404, "Not Found"));
         const QString url = server.url(answers ? "/shared.png" : "/missing.png");
-        auto firstLoad = service->load(url, network.get(), QSize(8, 8), DishFit::cover);
-        auto secondLoad = service->load(url, network.get(), QSize(16, 16), DishFit::cover);
+        auto firstLoad = service->load(url, network.get(), QSize(8, 8), PictureFit::cover);
+        auto secondLoad = service->load(url, network.get(), QSize(16, 16), PictureFit::cover);
         if (answers) {
             EXPECT_FALSE(syncWait(std::move(firstLoad)).isNull());
             EXPECT_FALSE(syncWait(std::move(secondLoad)).isNull());

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+// How a picture fills its box: covering it, or at the box's width.
+enum class PictureFit { cover, width };
+
+// Pictures are never decoded larger than this on a side.
+inline constexpr int maximumPictureSide = 2048;
+
+// The size, reduced to maximumPictureSide when larger.
+QSize cappedPictureSize(QSize size);
+
+// Decoded at the size it is drawn in a box of `boxPixels` (never larger than the picture
+// itself or maximumPictureSide; an empty box: the picture's own size), turned as its EXIF
+// says; a null image when the bytes are not a picture.
+QImage decodePicture(const QByteArray& bytes, QSize boxPixels, PictureFit fit);
