@@ -19,7 +19,7 @@ Item {
     property font textFont: Design.fonts.medium
     property color textColor: ControlsStyle.fieldText
     property font hintFont: textFont
-    property color hintColor: Design.colors.dark_1
+    property color hintColor: ControlsStyle.fieldHint
     property color underlineColor: Design.colors.basic_2
     readonly property alias input: input
 

@@ -48,6 +48,8 @@ ControlsLook ControlsLook::of(DesignPreset preset, bool dark, const DesignConfig
     look.icon = key("basic_3", "basic_2", "basic_3");
     look.fieldText = key("basic_3", "basic_1", "basic_3");
     look.fieldLabel = key("general_v2", "secondary", "basic_1");
+    look.fieldHint = color(readableKey(
+        QStringLiteral("dark_1"), DesignGrounds::dialog(preset, dark), preset, TextTone::faint));
     look.fieldFocusedUnderline = key("basic_3", "dark_1", "dark_1");
     look.fieldLabelStyleKey = presetKey(preset, "small", "small", "small_2");
     look.navigationBar = preset == DesignPreset::basic ? color(QStringLiteral("light"))

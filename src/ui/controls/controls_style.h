@@ -28,6 +28,8 @@ struct ControlsLook {
     QColor divider, emphasisedDivider;
     QColor icon;
     QColor fieldText, fieldLabel, fieldFocusedUnderline;
+    // The empty field's hint: faint, yet readable on the dialog card the fields sit on.
+    QColor fieldHint;
     QString fieldLabelStyleKey;
     QColor navigationBar;
     // The support staff's corner button: the bug icon and the faint circle behind it.
@@ -58,6 +60,7 @@ class ControlsStyle : public QObject {
     Q_PROPERTY(QColor icon READ icon NOTIFY changed)
     Q_PROPERTY(QColor fieldText READ fieldText NOTIFY changed)
     Q_PROPERTY(QColor fieldLabel READ fieldLabel NOTIFY changed)
+    Q_PROPERTY(QColor fieldHint READ fieldHint NOTIFY changed)
     Q_PROPERTY(QColor fieldFocusedUnderline READ fieldFocusedUnderline NOTIFY changed)
     Q_PROPERTY(QString fieldLabelStyleKey READ fieldLabelStyleKey NOTIFY changed)
     Q_PROPERTY(QColor navigationBar READ navigationBar NOTIFY changed)
@@ -86,6 +89,7 @@ public:
     QColor icon() const { return _look.icon; }
     QColor fieldText() const { return _look.fieldText; }
     QColor fieldLabel() const { return _look.fieldLabel; }
+    QColor fieldHint() const { return _look.fieldHint; }
     QColor fieldFocusedUnderline() const { return _look.fieldFocusedUnderline; }
     QString fieldLabelStyleKey() const { return _look.fieldLabelStyleKey; }
     QColor navigationBar() const { return _look.navigationBar; }

@@ -235,6 +235,7 @@ TEST_F(ColourKeysTest, DialogTextsAndControlsReadOnTheDialogCard) {
                 {"text", dialogs.text()},
                 {"close icon", dialogs.closeIcon()},
                 {"error label", dialogs.errorLabel()},
+                {"field hint", controls.fieldHint()},
             };
             for (const auto& [name, colour] : texts)
                 EXPECT_GE(contrast(colour.rgba(), card), minimumTextContrast)
