@@ -92,6 +92,13 @@ QCoro::Task<void> PingValidation::_runPingValidation() {
     started.start();
     logI(QStringLiteral("PingValidationWorker старт terminalId[") + _terminals.terminalId() +
          QStringLiteral("] componentKey[") + di.get<Config>()->componentName() + QLatin1Char(']'));
+    if (!di.get<ServiceRabbit>()->isConnected()) {
+        // No consumer to take the ping: waiting out its timeout would only delay the recovery.
+        health()->markPingError(QStringLiteral("no_consumer"));
+        logE(QStringLiteral("PingValidationWorker: нет потребителя, восстанавливаем сразу"));
+        co_await di.get<ServiceRabbit>()->recoverConnection();
+        co_return;
+    }
     std::optional<TaskResponse> posted;
     try {
         posted = co_await _postPingTask();

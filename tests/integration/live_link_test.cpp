@@ -10,6 +10,7 @@
 #include "common/backend_fixture.h"
 #include "link/amqp/service_rabbit.h"
 #include "link/link_bootstrap.h"
+#include "link/ping_validation.h"
 #include "link/service_app_context.h"
 #include "link/service_auth.h"
 #include "link/service_connection_health.h"
@@ -353,6 +354,21 @@ TEST_F(LiveLink, BrokerRestartIsNoticedByTheNextValidationAndRecovered) {
         ASSERT_TRUE(waitUntil([&] { return shown() == QStringLiteral("после ") + how; }, 10000))
             << how;
     }
+}
+
+// A consumer known to be gone cannot answer a ping: the validation recovers at once instead
+// of waiting out the ping's timeout, so a dropped connection costs at most one period.
+TEST_F(LiveLink, APingWithNoConsumerRecoversWithoutWaitingForItsTimeout) {
+    connectAndSubscribe();
+    syncWait(di.get<ServiceRabbit>()->stopListen());
+    ASSERT_FALSE(di.get<ServiceRabbit>()->isConnected());
+    QElapsedTimer took;
+    took.start();
+    syncWait(di.get<ServiceTerminals>()->sendPing());
+    EXPECT_LT(took.elapsed(), PingValidation::taskTimeout.count() / 2);
+    ASSERT_TRUE(waitUntil([] { return di.get<ServiceRabbit>()->isConnected(); }, 10000));
+    publish("после потери потребителя");
+    ASSERT_TRUE(waitUntil([&] { return shown() == "после потери потребителя"; }, 5000));
 }
 
 }  // namespace
