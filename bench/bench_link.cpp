@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
@@ -183,15 +185,34 @@ void wait(int ms) {
 
 // The broker's own publish → deliver time for a consumer that only receives.
 
-BenchStand::BenchStand() {
+BenchStand::BenchStand(const QStringList& extraArguments) {
     _process.setStandardErrorFile(QProcess::nullDevice());
-    _process.start(
-        QStringLiteral(GS_STAND_EXECUTABLE),
-        {"--port", "0", "--exit-on-stdin-eof", "--broker-port", QString::number(brokerPort())});
+    _process.start(QStringLiteral(GS_STAND_EXECUTABLE),
+                   QStringList{"--port", "0", "--exit-on-stdin-eof", "--broker-port",
+                               QString::number(brokerPort())} +
+                       extraArguments);
     _process.waitForReadyRead(10000);
     _port = QRegularExpression("127\\.0\\.0\\.1:(\\d+)")
                 .match(QString::fromUtf8(_process.readAll()))
                 .captured(1);
+}
+
+QJsonValue BenchStand::control(const QByteArray& method, const QString& name,
+                               const QJsonObject& body, int limitMs) {
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/_stand/%2").arg(_port, name)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setTransferTimeout(limitMs);
+    QNetworkReply* reply = network.sendCustomRequest(
+        request, method, method == "GET" ? QByteArray() : QJsonDocument(body).toJson());
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QJsonDocument answer = QJsonDocument::fromJson(reply->readAll());
+    reply->deleteLater();
+    if (answer.isArray()) return answer.array();
+    if (answer.isObject()) return answer.object();
+    return {};
 }
 
 void BenchStand::stop() {

@@ -4,8 +4,10 @@
 #include <qcoro/qcorotask.h>
 #include <QByteArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <vector>
@@ -24,9 +26,13 @@ int brokerPort();
 // The local stand on a free port, its broker on brokerPort(); it exits with the benchmark.
 class BenchStand {
 public:
-    BenchStand();
+    explicit BenchStand(const QStringList& extraArguments = {});
     QString port() const { return _port; }
     void stop();
+    // A call of its control API, e.g. ("POST", "faults", rule); waits up to `limitMs` for the
+    // answer, a null value when none came.
+    QJsonValue control(const QByteArray& method, const QString& name, const QJsonObject& body = {},
+                       int limitMs = 10000);
 
 private:
     QProcess _process;

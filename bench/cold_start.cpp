@@ -18,8 +18,6 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -347,20 +345,6 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-bool postToStand(const QString& port, const QString& path, const QJsonObject& body) {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/_stand/%2").arg(port, path)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply* reply = network.post(request, QJsonDocument(body).toJson());
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    const bool ok = reply->isFinished() && reply->error() == QNetworkReply::NoError;
-    reply->deleteLater();
-    return ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -380,8 +364,11 @@ int main(int argc, char** argv) {
     };
     BenchStand stand;
     if (stand.port().isEmpty()) fail(QStringLiteral("the stand did not start"));
-    if (!postToStand(stand.port(), QStringLiteral("context"), storedOrder()) ||
-        !postToStand(stand.port(), QStringLiteral("subscribe-delay"), QJsonObject{{"ms", 0}}))
+    const auto accepted = [&stand](const QString& name, const QJsonObject& body) {
+        return stand.control("POST", name, body).toObject().value("ok").toBool();
+    };
+    if (!accepted(QStringLiteral("context"), storedOrder()) ||
+        !accepted(QStringLiteral("subscribe-delay"), QJsonObject{{"ms", 0}}))
         fail(QStringLiteral("the stand did not take the order"));
 
     QTemporaryDir home;
