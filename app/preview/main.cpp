@@ -35,6 +35,8 @@ int main(int argc, char* argv[]) {
     QTemporaryDir home;
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         qputenv(name, home.filePath(QString::fromLatin1(name)).toUtf8());
+    // The folder is the user's own alone (0700), as Qt wants a runtime folder.
+    setDefault("XDG_RUNTIME_DIR", home.path().toUtf8());
     GuestScreenApplication::prepareEnvironment();
     GuestScreenApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("guest-screen-preview"));

@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFuture>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cstdio>
 
 #include "brand_input.h"
@@ -76,6 +78,7 @@ int runPreview(const PreviewOptions& options) {
     for (const SamplePicture& picture : pictures) columns << picture.name;
     ContactSheet sheet(columns);
     QStringList contrastLines;
+    QList<QPair<QString, QFuture<bool>>> saves;
     int written = 0;
     int failed = 0;
     for (const QString& preset : options.presets) {
@@ -100,13 +103,16 @@ int runPreview(const PreviewOptions& options) {
                     }
                     const QImage image = screen.grab();
                     const QString name = folder + QLatin1Char('/') + picture.name;
-                    if (image.isNull() ||
-                        !image.save(out.filePath(name + QStringLiteral(".png")), "PNG", 80)) {
-                        report(name + QStringLiteral(": could not be drawn or saved"));
+                    if (image.isNull()) {
+                        report(name + QStringLiteral(": could not be drawn"));
                         ++failed;
                         continue;
                     }
-                    ++written;
+                    // Encoding runs beside the drawing of the next picture.
+                    const QString path = out.filePath(name + QStringLiteral(".png"));
+                    saves.append({name, QtConcurrent::run([image, path] {
+                                      return image.save(path, "PNG", 80);
+                                  })});
                     sheet.add(preset + QLatin1Char('-') + theme + QLatin1Char(' ') + sizeName(size),
                               picture.name, image);
                     for (const ContrastProblem& problem :
@@ -117,6 +123,14 @@ int runPreview(const PreviewOptions& options) {
         }
     }
     closeDialogs();
+    for (auto& [name, saved] : saves) {
+        if (saved.result()) {
+            ++written;
+        } else {
+            report(name + QStringLiteral(": could not be saved"));
+            ++failed;
+        }
+    }
     if (written > 0)
         sheet.draw().save(out.filePath(QStringLiteral("contact-sheet.png")), "PNG", 80);
     QFile list(out.filePath(QStringLiteral("contrast-problems.txt")));

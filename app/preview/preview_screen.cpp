@@ -230,7 +230,7 @@ void PreviewScreen::setContext(const QJsonObject& context) {
 }
 
 void PreviewScreen::settle(int ms) {
-    constexpr int step = 250;
+    constexpr int step = 500;
     for (int done = 0; done < ms; done += step) {
         // Animations started since the last step register first.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
