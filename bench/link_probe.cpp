@@ -84,3 +84,20 @@ int LinkProbe::lostAfterRecovery(int arrivalMs) {
     }
     return countMissing(published, arrivalMs);
 }
+
+void LinkProbe::clearJournal() {
+    _stand.control("DELETE", QStringLiteral("requests"));
+}
+
+bool LinkProbe::pingAnswered(int limitMs) {
+    const qint64 until = _clock.elapsed() + limitMs;
+    while (_clock.elapsed() < until && _screen.running()) {
+        const QJsonArray requests = _stand.control("GET", QStringLiteral("requests")).toArray();
+        for (const QJsonValue& request : requests)
+            if (request[QLatin1String("method")].toString() == u"PUT" &&
+                request[QLatin1String("path")].toString().contains(u"/api/v1/tasks/"))
+                return true;
+        wait(500);
+    }
+    return false;
+}

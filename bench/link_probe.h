@@ -27,6 +27,10 @@ public:
     int lostAfterRecovery(int arrivalMs);
     // How many of them are not applied once all are or the limit passed.
     int countMissing(const QList<int>& numbers, int limitMs);
+    // The stand's record of calls, emptied; then whether the screen answered a ping task
+    // (it came over the broker) within the limit.
+    void clearJournal();
+    bool pingAnswered(int limitMs);
     const QElapsedTimer& clock() const { return _clock; }
     bool screenRunning() const { return _screen.running(); }
     QString screenExit() const { return _screen.exitText(); }

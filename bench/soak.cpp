@@ -1,7 +1,7 @@
 // The soak behind scripts/soak: the real program against the stand and a broker of the run's
 // own, through rounds of broker faults (graceful restart, kill -9, freeze, a cut connection)
-// and of back-end faults, then a restart from what it stored. Bounded in rounds and time;
-// its last line is "soak: N faults, N recovered, N crashes, N lost contexts".
+// and of back-end faults, a restart from what it stored, and starts over damaged storage. Bounded
+// in rounds and time; its last line is "soak: N faults, N recovered, N crashes, N lost contexts".
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -12,6 +12,7 @@
 
 #include "backend_faults.h"
 #include "broker_faults.h"
+#include "storage_faults.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ struct Options {
     int backendRounds = 10;
     int backendRoundMs = 30000;
     int limitS = 7200;
+    bool storage = true;
 };
 
 Options parseOptions(const QCoreApplication& application) {
@@ -60,11 +62,12 @@ Options parseOptions(const QCoreApplication& application) {
     const QCommandLineOption backendRounds("backend-rounds", "Back-end fault rounds.", "N", "10");
     const QCommandLineOption backendRound("backend-round-ms", "Length of one.", "MS", "30000");
     const QCommandLineOption limit("limit-s", "No new round after this.", "S", "7200");
-    parser.addOptions({brokerRounds, freeze, backendRounds, backendRound, limit});
+    const QCommandLineOption noStorage("no-storage", "Skip the starts over damaged storage.");
+    parser.addOptions({brokerRounds, freeze, backendRounds, backendRound, limit, noStorage});
     parser.process(application);
-    return {parser.value(brokerRounds).toInt(), parser.value(freeze).toInt(),
+    return {parser.value(brokerRounds).toInt(),  parser.value(freeze).toInt(),
             parser.value(backendRounds).toInt(), parser.value(backendRound).toInt(),
-            parser.value(limit).toInt()};
+            parser.value(limit).toInt(),         !parser.isSet(noStorage)};
 }
 
 }  // namespace
@@ -154,6 +157,24 @@ int main(int argc, char** argv) {
         else
             say(QStringLiteral("soak: a restart after the back-end faults did not link (%1)")
                     .arg(screen.exitText()));
+    }
+    if (options.storage) {
+        StorageFaultCases storage(screen, probe, 3 * goalMs);
+        for (int i = 0; i < StorageFaultCases::count() && timeLeft(); ++i) {
+            const auto start = storage.run(i);
+            ++tally.faults;
+            if (start.linked && start.crash.isEmpty()) ++tally.recovered;
+            if (!start.crash.isEmpty()) ++tally.crashes;
+            say(QStringLiteral("soak: storage, %1: %2%3%4")
+                    .arg(start.name,
+                         start.linked ? QStringLiteral("linked") : QStringLiteral("did not link"),
+                         start.crash.isEmpty() ? QString()
+                                               : QStringLiteral(", died: ") + start.crash,
+                         start.storeFailureLines < 0
+                             ? QString()
+                             : QStringLiteral(", %1 log lines on the keyring")
+                                   .arg(start.storeFailureLines)));
+        }
     }
     screen.stop();
     stand.stop();

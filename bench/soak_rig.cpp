@@ -97,6 +97,9 @@ SoakScreen::SoakScreen(const QString& standPort, int pingPeriodMs) {
     QJsonObject config = standConfig(standPort);
     config[QStringLiteral("subscriptionPeriod")] = pingPeriodMs;
     _rcc = productResource(config);
+    // The log file is where the screen says which contexts it applied.
+    QSettings prefs(settingsPath(), QSettings::IniFormat);
+    prefs.setValue(QStringLiteral("ServiceDebug.keyCachedLogsInFile"), true);
 }
 
 SoakScreen::~SoakScreen() {
@@ -124,12 +127,6 @@ QString SoakScreen::productResource(const QJsonObject& config) {
 bool SoakScreen::start(bool withLaunchPayload) {
     if (_rcc.isEmpty()) return false;
     stop();
-    {
-        // The log file is where the screen says which contexts it applied.
-        QSettings prefs(_home.filePath(QStringLiteral("config/GuestScreen/guest-screen.ini")),
-                        QSettings::IniFormat);
-        prefs.setValue(QStringLiteral("ServiceDebug.keyCachedLogsInFile"), true);
-    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), _home.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), _home.filePath(QStringLiteral("config")));
@@ -138,6 +135,11 @@ bool SoakScreen::start(bool withLaunchPayload) {
     environment.insert(QStringLiteral("GS_PLANTED_PRODUCT_RCC"), _rcc);
     environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    for (auto it = _overrides.cbegin(); it != _overrides.cend(); ++it)
+        if (it.value().isEmpty())
+            environment.remove(it.key());
+        else
+            environment.insert(it.key(), it.value());
     _process = std::make_unique<QProcess>();
     _process->setProcessEnvironment(environment);
     _process->setStandardOutputFile(QProcess::nullDevice());
@@ -166,6 +168,10 @@ QString SoakScreen::exitText() const {
 
 QString SoakScreen::logPath() const {
     return _home.filePath(QStringLiteral("Documents/app_logs.txt"));
+}
+
+QString SoakScreen::settingsPath() const {
+    return _home.filePath(QStringLiteral("config/GuestScreen/guest-screen.ini"));
 }
 
 void SoakScreen::poll(const QElapsedTimer& clock) {

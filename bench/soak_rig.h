@@ -53,8 +53,13 @@ public:
     bool running() const { return _process && _process->state() == QProcess::Running; }
     // The last exit, "exit N" or "crash (signal)".
     QString exitText() const;
-    QString home() const { return _home.path(); }
     QString logPath() const;
+    QString settingsPath() const;
+    // Set in the environment of the next starts; an empty value removes the variable.
+    void overrideEnvironment(const QString& name, const QString& value) {
+        _overrides.insert(name, value);
+    }
+    void clearOverrides() { _overrides.clear(); }
 
     // Reads the log anew; the order numbers applied so far, each with the time (on
     // `clock`) it was first seen.
@@ -69,6 +74,7 @@ private:
     QString _rcc;
     std::unique_ptr<QProcess> _process;
     QHash<int, qint64> _applied;
+    QHash<QString, QString> _overrides;
 };
 
 // A context with an open order numbered `orderNumber`: the screen's log names it.
