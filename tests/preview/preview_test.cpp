@@ -76,6 +76,16 @@ void expectPictures(const QString& out, const QStringList& runPresets,
             }
 }
 
+// Pixels of exactly this colour: the flat areas of a bundled sample picture survive scaling.
+int pixelsOf(const QImage& image, QRgb colour) {
+    const QImage plain = image.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            count += (plain.pixel(x, y) | 0xFF000000u) == colour;
+    return count;
+}
+
 QString readText(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll())
@@ -99,6 +109,12 @@ TEST(BrandPreview, TheDemoBrandDrawsEveryPictureReadably) {
     EXPECT_GT(sheet.height(), 18 * 150);
     EXPECT_TRUE(demo.stdoutText.contains("252 pictures written")) << demo.stdoutText.toStdString();
     EXPECT_TRUE(demo.stdoutText.contains("0 contrast problems")) << demo.stdoutText.toStdString();
+    // The remote pictures come from the bundled samples: the slide, the client's photo and the
+    // dishes show, not their placeholders.
+    const QString basic = demo.out + "/basic-light/1920x1080/";
+    EXPECT_GT(pixelsOf(QImage(basic + "04-client.png"), 0xFFB3D4FC), 500) << "client photo";
+    EXPECT_GT(pixelsOf(QImage(basic + "08-recommendations.png"), 0xFFE6F4E1), 500) << "salad";
+    EXPECT_GT(pixelsOf(QImage(basic + "07-recommendation.png"), 0xFFF3E3CF), 500) << "tiramisu";
     for (const QString& preset : presets)
         for (const QString& theme : themes)
             for (const QString& size : sizes) {
