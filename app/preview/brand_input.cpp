@@ -12,6 +12,9 @@
 #include <QRegularExpression>
 
 #include "backend/json/json_reader.h"
+#include "brand/design_values.h"
+
+#include <type_traits>
 
 namespace {
 
@@ -146,6 +149,44 @@ QJsonValue cutLongTexts(const QJsonValue& value, const QString& path, const QStr
     return value;
 }
 
+// The program reads a number it cannot parse as no number at all; the designer should know.
+void reportIgnoredNumbers(const QJsonObject& design, const QString& at, const QString& file,
+                          QList<InputProblem>& problems) {
+    QStringList numberKeys;
+#define GS_PREVIEW_NUMBER_KEY(member, key, kind)                        \
+    if (std::is_same_v<DesignFieldKind::kind, DesignFieldKind::Number>) \
+        numberKeys << QStringLiteral(key);
+    GS_DESIGN_CONFIG_FIELDS(GS_PREVIEW_NUMBER_KEY)
+#undef GS_PREVIEW_NUMBER_KEY
+    for (const QString& key : numberKeys) {
+        const QJsonValue value = design.value(key);
+        if (value.isUndefined() || value.isNull() || DesignValues::asDoubleNullable(value))
+            continue;
+        problems.append({file, at + QLatin1Char('.') + key,
+                         QStringLiteral("expected a number, found ") + kindOf(value) +
+                             QStringLiteral("; ignored")});
+    }
+}
+
+// Every design section of a build configuration, by its path.
+void reportIgnoredValues(const QJsonObject& config, const QString& file,
+                         QList<InputProblem>& problems) {
+    const QJsonObject general = config.value(QStringLiteral("general_config")).toObject();
+    reportIgnoredNumbers(general.value(QStringLiteral("config")).toObject(),
+                         QStringLiteral("general_config.config"), file, problems);
+    const QJsonArray places = config.value(QStringLiteral("localizations")).toArray();
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        const QJsonObject place = places.at(i).toObject();
+        const QString at = QStringLiteral("localizations[%1]").arg(i);
+        reportIgnoredNumbers(place.value(QStringLiteral("config")).toObject(),
+                             at + QStringLiteral(".config"), file, problems);
+        const QJsonArray brands = place.value(QStringLiteral("brands")).toArray();
+        for (qsizetype j = 0; j < brands.size(); ++j)
+            reportIgnoredNumbers(brands.at(j).toObject().value(QStringLiteral("config")).toObject(),
+                                 at + QStringLiteral(".brands[%1].config").arg(j), file, problems);
+    }
+}
+
 std::optional<QJsonObject> readObject(const QString& path, QList<InputProblem>& problems) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -190,6 +231,7 @@ BuildConfig readBuildConfig(const QString& path,
         try {
             BuildConfig config = BuildConfig::fromJson(json.toObject());
             accept(config);
+            reportIgnoredValues(json.toObject(), path, problems);
             if (!read) problems.append({path, {}, QStringLiteral("drawn with the default design")});
             return config;
         } catch (const std::exception& error) {

@@ -194,6 +194,7 @@ TEST(BrandPreviewInput, BadInputIsReportedAndTheRestIsDrawn) {
              QJsonObject general = brand["general_config"].toObject();
              QJsonObject design = general["config"].toObject();
              design["color_styles"] = QJsonObject{{"general", 12}};
+             design["button_border_radius"] = "twelve";
              general["config"] = design;
              brand["general_config"] = general;
              QJsonObject place{{"name", "L"}, {"brands", "Demo"}};
@@ -202,7 +203,9 @@ TEST(BrandPreviewInput, BadInputIsReportedAndTheRestIsDrawn) {
          },
          0,
          {"general_config.config.color_styles.general: expected a text, found the number 12",
-          "localizations[0].brands: expected a list, found the text \"Demo\""},
+          "localizations[0].brands: expected a list, found the text \"Demo\"",
+          "general_config.config.button_border_radius: expected a number, found the text "
+          "\"twelve\"; ignored"},
          true},
         {"10 MB of texts",
          [&](const QDir& dir) {
