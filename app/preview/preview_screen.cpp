@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QThread>
 #include <chrono>
+#include <cstdio>
 
 #include "brand/app_translates.h"
 #include "brand/asset_bundle.h"
@@ -78,19 +79,24 @@ public:
     QCoro::Task<Result> run() override { co_return Result{Outcome::alreadyOperational, {}}; }
 };
 
-// Runs the event loop until the task is done; the preview's set-up steps never throw.
-void wait(QCoro::Task<void> task) {
+// Runs the event loop until the task is done. A step that fails is reported and the
+// preview goes on with what it has, as the program itself would.
+void wait(QCoro::Task<void> task, const char* what) {
     bool done = false;
-    auto runner = [](QCoro::Task<void> inner, bool& flag) -> QCoro::Task<void> {
+    QString failure;
+    auto runner = [](QCoro::Task<void> inner, bool& flag, QString& error) -> QCoro::Task<void> {
         try {
             co_await std::move(inner);
-        } catch (...) {
+        } catch (const std::exception& caught) {
+            error = QString::fromUtf8(caught.what());
         }
         flag = true;
     };
-    auto running = runner(std::move(task), done);
+    auto running = runner(std::move(task), done, failure);
     while (!done)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    if (!failure.isEmpty())
+        std::fprintf(stderr, "guest-screen-preview: %s: %s\n", what, qPrintable(failure));
 }
 
 bool untilTrue(const std::function<bool()>& condition, int timeoutMs) {
@@ -136,8 +142,8 @@ PreviewScreen::PreviewScreen(const QString& home, const QString& assetsRoot,
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     // The start-up of App::init, with nothing kept outside `home`.
     di.registerSingleton<Config>(std::make_shared<ConfigProduct>());
-    wait(App::setupDI());
-    wait(registerLogger(false, std::nullopt, {std::move(log)}));
+    wait(App::setupDI(), "services");
+    wait(registerLogger(false, std::nullopt, {std::move(log)}), "log");
     const QString ini = QDir(home).filePath(QStringLiteral("prefs.ini"));
     di.registerLazySingleton<ToolsStorage>([ini] {
         return std::make_shared<ToolsStorage>(std::make_shared<RunSecrets>(), [ini] {
@@ -150,8 +156,8 @@ PreviewScreen::PreviewScreen(const QString& home, const QString& assetsRoot,
     di.registerLazySingleton<StaleLinkGuard>(
         [] { return std::make_shared<StaleLinkGuard>(std::chrono::hours(24 * 365)); });
     installErrorHooks();
-    wait(di.get<ToolsStorage>()->init());
-    wait(di.get<Translate>()->init());
+    wait(di.get<ToolsStorage>()->init(), "preferences");
+    wait(di.get<Translate>()->init(), "texts (assets/translate.txt)");
 }
 
 PreviewScreen::~PreviewScreen() {
@@ -165,7 +171,7 @@ void PreviewScreen::acceptBuildConfig(const BuildConfig& config) {
 }
 
 bool PreviewScreen::open(QSize size, QString& error) {
-    wait(di.get<ServiceAssets>()->init());
+    wait(di.get<ServiceAssets>()->init(), "assets");
     ToolsMapper::setPluralBonus([](qint64 count) { return AppTranslates::pluralBonus(count); });
     di.get<ServiceAuth>()->init();
     di.get<ServiceDevice>()->init();
