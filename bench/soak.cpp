@@ -117,9 +117,12 @@ int main(int argc, char** argv) {
                             ? QStringLiteral(": recovered late, %1 s").arg(*round.recoverySeconds)
                             : QStringLiteral(": no recovery")));
         if (round.lost || round.lostWhileRecovering)
-            say(name + QStringLiteral(": %1 contexts lost after the recovery, %2 while recovering")
-                           .arg(round.lost)
-                           .arg(round.lostWhileRecovering));
+            say(name +
+                QStringLiteral(": %1 contexts lost after the recovery, %2 while recovering (the "
+                               "screen's log holds %3 refusals of old contexts)")
+                    .arg(round.lost)
+                    .arg(round.lostWhileRecovering)
+                    .arg(screen.logLines(QStringLiteral("Игнор старого сообщения"))));
         if (!round.crash.isEmpty() && !revive(name, round.crash)) break;
     }
     say(QStringLiteral("soak: broker faults, recovery %1 (goal <= %2 s)")

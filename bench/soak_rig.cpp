@@ -22,14 +22,20 @@ int freeBrokerPort() {
     bool given = false;
     const int chosen = qEnvironmentVariableIntValue("GS_SOAK_BROKER_PORT", &given);
     if (given) return chosen;
-    for (int port = 5800; port < 5900; ++port)
-        if (portFree(port) && portFree(port + 20000) && portFree(port + 30000)) return port;
-    return 5899;
+    // From a place of this run's own: two runs side by side never reach for the same port
+    // while one of them has its broker down for a fault.
+    const int first = 5800 + int(QCoreApplication::applicationPid() % 100);
+    for (int i = 0; i < 100; ++i)
+        if (const int port = 5800 + (first - 5800 + i) % 100;
+            portFree(port) && portFree(port + 20000) && portFree(port + 30000))
+            return port;
+    return first;
 }
 
 }  // namespace
 
-OwnBroker::OwnBroker(const QString& folder) : _folder(folder + QStringLiteral("/broker")) {
+OwnBroker::OwnBroker(const QString& folder)
+    : _folder(qEnvironmentVariable("GS_SOAK_BROKER_DIR", folder + QStringLiteral("/broker"))) {
     const int port = freeBrokerPort();
     qputenv("GS_BROKER_DIR", _folder.toUtf8());
     qputenv("GS_BROKER_PORT", QByteArray::number(port));
@@ -189,6 +195,11 @@ void SoakScreen::poll(const QElapsedTimer& clock) {
 std::optional<qint64> SoakScreen::appliedAt(int orderNumber) const {
     const auto found = _applied.constFind(orderNumber);
     return found == _applied.constEnd() ? std::nullopt : std::optional(*found);
+}
+
+int SoakScreen::logLines(const QString& text) const {
+    QFile log(logPath());
+    return log.open(QIODevice::ReadOnly) ? int(QString::fromUtf8(log.readAll()).count(text)) : 0;
 }
 
 QJsonObject numberedContext(int orderNumber) {

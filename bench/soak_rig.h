@@ -15,7 +15,8 @@
 // What the soak and the recovery benchmark run against: a broker they may stop, kill and
 // freeze, the stand relaying the screen's broker link, and the real program.
 
-// A RabbitMQ node of this run's own (scripts/broker), on a free loopback port. It exports
+// A RabbitMQ node of this run's own (scripts/broker), on a free loopback port, its state in
+// GS_SOAK_BROKER_DIR when set (so a caller can stop it after a kill). It exports
 // GS_BROKER_DIR/PORT/NODE into this process, so the stand and openBroker() follow it.
 class OwnBroker {
 public:
@@ -65,6 +66,8 @@ public:
     // `clock`) it was first seen.
     void poll(const QElapsedTimer& clock);
     std::optional<qint64> appliedAt(int orderNumber) const;
+    // Lines of its log (the last few hundred it keeps) that contain the text.
+    int logLines(const QString& text) const;
 
 private:
     QString productResource(const QJsonObject& config);
