@@ -5,7 +5,10 @@
 
 namespace {
 
-constexpr int publishEveryMs = 250;
+// The screen's log keeps its last 500 rows and a delivered context takes about 30: a burst
+// of queued contexts faster than this would scroll out of it before it is read.
+constexpr int publishEveryMs = 1000;
+constexpr int retryEveryMs = 250;
 constexpr int pollEveryMs = 50;
 constexpr int contextsAfterRecovery = 3;
 
@@ -60,8 +63,10 @@ LinkProbe::Recovery LinkProbe::awaitRecovery(qint64 backAt, int giveUpMs, int ar
     qint64 nextPublish = 0;
     while (!recoveredAt && _clock.elapsed() < backAt + giveUpMs && _screen.running()) {
         if (_clock.elapsed() >= nextPublish) {
-            if (const auto number = publish()) published << *number;
-            nextPublish = _clock.elapsed() + publishEveryMs;
+            const auto number = publish();
+            if (number) published << *number;
+            // A refused one (the broker is not back for the stand yet) is tried again soon.
+            nextPublish = _clock.elapsed() + (number ? publishEveryMs : retryEveryMs);
         }
         _screen.poll(_clock);
         for (const int number : std::as_const(published))

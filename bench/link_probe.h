@@ -20,7 +20,7 @@ public:
         std::optional<double> seconds;  // none when it did not come within the limit
         int lostWhileRecovering = 0;
     };
-    // Publishes every quarter second from `backAt` (the clock's ms) until a context published
+    // Publishes every second from `backAt` (the clock's ms) until a context published
     // since is applied, for at most `giveUpMs`; the rest then get `arrivalMs` to arrive.
     Recovery awaitRecovery(qint64 backAt, int giveUpMs, int arrivalMs);
     // Publishes a few more; how many of them never arrive within `arrivalMs`.

@@ -203,14 +203,13 @@ int SoakScreen::logLines(const QString& text) const {
 }
 
 QJsonObject numberedContext(int orderNumber) {
-    return QJsonObject{
-        {"terminalId", "pos-terminal-7"},
-        {"orderOpened", true},
-        {"currentIikoScreen", "OrderEditScreen"},
-        {"order", QJsonObject{{"id", "soak-order"},
-                              {"number", QString::number(orderNumber)},
-                              {"status", "New"},
-                              {"orderItems", QJsonArray{orderLine(orderNumber % 50)}}}}};
+    return QJsonObject{{"terminalId", "pos-terminal-7"},
+                       {"orderOpened", true},
+                       {"currentIikoScreen", "OrderEditScreen"},
+                       {"order", QJsonObject{{"id", "soak-order"},
+                                             {"number", QString::number(orderNumber)},
+                                             {"status", "New"},
+                                             {"orderItems", QJsonArray()}}}};
 }
 
 bool setBrokerCut(BenchStand& stand, bool cut) {
