@@ -7,8 +7,9 @@
 #include "link_probe.h"
 
 enum class BrokerFault { restart, kill, freeze, cut };
-inline constexpr std::array<BrokerFault, 4> brokerFaults{BrokerFault::restart, BrokerFault::kill,
-                                                         BrokerFault::freeze, BrokerFault::cut};
+// In the order the rounds take them: a short run sees the cheap ones first.
+inline constexpr std::array<BrokerFault, 4> brokerFaults{BrokerFault::cut, BrokerFault::restart,
+                                                         BrokerFault::freeze, BrokerFault::kill};
 QString faultName(BrokerFault fault);
 
 struct RoundOutcome {

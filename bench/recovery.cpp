@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     if (!screen.start(true) || !probe.linkWorks(linkLimitMs))
         return fail(QStringLiteral("the screen did not link (") + screen.exitText() + ')');
 
-    const int count = benchSamples(20, int(brokerFaults.size()));
+    const int count = benchSamples(20, 2);
     std::vector<double> all;
     QHash<QString, std::vector<double>> byFault;
     int failed = 0, lost = 0;
