@@ -92,13 +92,6 @@ QCoro::Task<void> PingValidation::_runPingValidation() {
     started.start();
     logI(QStringLiteral("PingValidationWorker старт terminalId[") + _terminals.terminalId() +
          QStringLiteral("] componentKey[") + di.get<Config>()->componentName() + QLatin1Char(']'));
-    if (!di.get<ServiceRabbit>()->isConnected()) {
-        // No consumer to take the ping: waiting out its timeout would only delay the recovery.
-        health()->markPingError(QStringLiteral("no_consumer"));
-        logE(QStringLiteral("PingValidationWorker: нет потребителя, восстанавливаем сразу"));
-        co_await di.get<ServiceRabbit>()->recoverConnection();
-        co_return;
-    }
     std::optional<TaskResponse> posted;
     try {
         posted = co_await _postPingTask();
@@ -131,6 +124,15 @@ QCoro::Task<void> PingValidation::_runPingValidation() {
     if (!task.is(TaskStatus::notFinished)) {
         health()->markPingError(QStringLiteral("неожиданный status[") +
                                 QString::number(task.status) + QLatin1Char(']'));
+        co_return;
+    }
+    if (!di.get<ServiceRabbit>()->isConnected()) {
+        // No consumer can take the ping: waiting out its timeout would only delay the recovery.
+        health()->markPingError(QStringLiteral("no_consumer"));
+        logE(
+            QStringLiteral("PingValidationWorker: нет потребителя, восстанавливаем сразу taskId[") +
+            task.id + QLatin1Char(']'));
+        co_await di.get<ServiceRabbit>()->recoverConnection();
         co_return;
     }
     QElapsedTimer sincePost;

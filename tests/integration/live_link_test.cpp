@@ -356,16 +356,19 @@ TEST_F(LiveLink, BrokerRestartIsNoticedByTheNextValidationAndRecovered) {
     }
 }
 
-// A consumer known to be gone cannot answer a ping: the validation recovers at once instead
-// of waiting out the ping's timeout, so a dropped connection costs at most one period.
+// A consumer known to be gone cannot answer a ping: the validation posts it as ever, then
+// recovers at once instead of waiting out its timeout, so a dropped connection costs at most
+// one period.
 TEST_F(LiveLink, APingWithNoConsumerRecoversWithoutWaitingForItsTimeout) {
     connectAndSubscribe();
     syncWait(di.get<ServiceRabbit>()->stopListen());
     ASSERT_FALSE(di.get<ServiceRabbit>()->isConnected());
     QElapsedTimer took;
     took.start();
+    const int pingsBefore = stand->requests("/tasks").size();
     syncWait(di.get<ServiceTerminals>()->sendPing());
     EXPECT_LT(took.elapsed(), PingValidation::taskTimeout.count() / 2);
+    EXPECT_GT(stand->requests("/tasks").size(), pingsBefore) << "the ping task is still posted";
     ASSERT_TRUE(waitUntil([] { return di.get<ServiceRabbit>()->isConnected(); }, 10000));
     publish("после потери потребителя");
     ASSERT_TRUE(waitUntil([&] { return shown() == "после потери потребителя"; }, 5000));
