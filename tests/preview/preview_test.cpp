@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#define ZX_USE_UTF8  // text() as UTF-8
-#include <ZXing/ReadBarcode.h>
-
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +13,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "common/barcode_reading.h"
 #include "preview_run.h"
 
 namespace {
@@ -33,18 +31,6 @@ const std::string sampleQrData = "https://example.invalid/loyalty/join?terminal=
 // that they draw, within the time the suite has.
 const QStringList everyOptionFilter{"--sizes", "1280x1024"};
 const QStringList oneDesignFilter{"--sizes", "1024x768", "--presets", "basic", "--themes", "light"};
-
-QStringList decodeQr(const QImage& picture) {
-    const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(),
-                                ZXing::ImageFormat::Lum, int(gray.bytesPerLine()));
-    QStringList found;
-    for (const auto& result : ZXing::ReadBarcodes(view, hints))
-        if (result.isValid()) found << QString::fromStdString(result.text());
-    return found;
-}
 
 // Every expected picture is a PNG of its size, and no two pictures of one design and size
 // are the same: each state shows.
@@ -120,7 +106,8 @@ TEST(BrandPreview, TheDemoBrandDrawsEveryPictureReadably) {
             for (const QString& size : sizes) {
                 const QString path = QStringLiteral("%1/%2-%3/%4/05-anonymous-qr.png")
                                          .arg(demo.out, preset, theme, size);
-                EXPECT_EQ(decodeQr(QImage(path)), QStringList{QString::fromStdString(sampleQrData)})
+                EXPECT_EQ(readQrCodes(QImage(path)),
+                          QStringList{QString::fromStdString(sampleQrData)})
                     << path.toStdString();
             }
 }

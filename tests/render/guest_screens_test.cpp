@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#define ZX_USE_UTF8  // text() as UTF-8
-#include <ZXing/ReadBarcode.h>
-
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +8,7 @@
 #include <algorithm>
 
 #include "brand/service_display_scale.h"
+#include "common/barcode_reading.h"
 #include "guest_screens_fixture.h"
 #include "link/service_app_context.h"
 #include "support/di/registry.h"
@@ -25,19 +23,6 @@ QString sizeName(QSize size) {
 }
 
 // The QR codes found in the picture.
-QStringList decodeQr(const QImage& picture) {
-    const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
-    ZXing::DecodeHints hints;
-    hints.setTryHarder(true);
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(),
-                                ZXing::ImageFormat::Lum, int(gray.bytesPerLine()));
-    QStringList found;
-    for (const auto& result : ZXing::ReadBarcodes(view, hints))
-        if (result.isValid()) found << QString::fromStdString(result.text());
-    return found;
-}
-
 // The next read of the pending subscribe task finds it done with the context.
 void answerSubscribe(StandProcess& stand, const QJsonObject& context) {
     QJsonObject task;
@@ -196,7 +181,7 @@ TEST_F(GuestScreens, AnonymousQrCodeReadsBackAndFollowsTheContext) {
         const QImage crop =
             shot.copy(QRect(qRound(box.left() * ratio), qRound(box.top() * ratio),
                             qRound(box.width() * ratio), qRound(box.height() * ratio)));
-        EXPECT_EQ(decodeQr(crop), QStringList{c.data}) << name.toStdString();
+        EXPECT_EQ(readQrCodes(crop), QStringList{c.data}) << name.toStdString();
 
         const QQuickItem* text = screen->item("anonymLoyaltyText");
         ASSERT_TRUE(text && screen->isShown(text)) << name.toStdString();

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#define ZX_USE_UTF8  // text() as UTF-8
-#include <ZXing/ReadBarcode.h>
-
 #include <QSignalSpy>
 
+#include "common/barcode_reading.h"
 #include "common/test_support.h"
 #include "support/di/registry.h"
 #include "ui/controls/widget_barcode.h"
@@ -13,18 +11,10 @@ namespace {
 
 std::vector<std::pair<ZXing::BarcodeFormat, QString>> decode(const QImage& picture,
                                                              bool requireAddOn = false) {
-    const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
     ZXing::DecodeHints hints;
-    hints.setTryHarder(true);
     hints.setMinLineCount(1);
     if (requireAddOn) hints.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Require);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(),
-                                ZXing::ImageFormat::Lum, int(gray.bytesPerLine()));
-    std::vector<std::pair<ZXing::BarcodeFormat, QString>> found;
-    for (const auto& result : ZXing::ReadBarcodes(view, hints))
-        if (result.isValid())
-            found.emplace_back(result.format(), QString::fromStdString(result.text()));
-    return found;
+    return readBarcodes(picture, hints);
 }
 
 // Linear symbols are read along the middle line only: zxing-cpp 1.4 fails an assertion
