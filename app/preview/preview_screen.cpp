@@ -192,13 +192,8 @@ bool PreviewScreen::open(QSize size, QString& error) {
         error = QStringLiteral("the root view is not a window");
         return false;
     }
-    const auto scale = di.get<ServiceDisplayScale>();
-    QQuickWindow* window = _window;
-    const auto rescale = [scale, window] { scale->init(window); };
-    QObject::connect(_window, &QWindow::widthChanged, _window, rescale);
-    QObject::connect(_window, &QWindow::heightChanged, _window, rescale);
+    ServiceDisplayScale::follow(di.get<ServiceDisplayScale>(), _window);
     _window->resize(size);
-    rescale();
     _window->show();
     if (!untilTrue([this] { return _window->isExposed(); }, 10000)) {
         error = QStringLiteral("the window was not shown");

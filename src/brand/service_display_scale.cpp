@@ -60,6 +60,13 @@ void ServiceDisplayScale::init(const QWindow* window) {
     init(QSizeF(window->size()), window->devicePixelRatio());
 }
 
+void ServiceDisplayScale::follow(std::shared_ptr<ServiceDisplayScale> scale, QWindow* window) {
+    const auto rescale = [scale, window] { scale->init(window); };
+    QObject::connect(window, &QWindow::widthChanged, window, rescale);
+    QObject::connect(window, &QWindow::heightChanged, window, rescale);
+    rescale();
+}
+
 void ServiceDisplayScale::init(const QScreen* screen) {
     if (!screen) {
         logE(QStringLiteral("Error init context is Null or not mounted"));

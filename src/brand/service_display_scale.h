@@ -5,6 +5,7 @@
 #include <QSizeF>
 #include <functional>
 #include <map>
+#include <memory>
 
 class QWindow;
 class QScreen;
@@ -21,6 +22,9 @@ public:
     // A window that is gone is ignored with an error line.
     void init(const QWindow* window);
     void init(const QScreen* screen);
+    // Follows the window's size from now on (the root view is rebuilt on every resize), for
+    // as long as the window lives.
+    static void follow(std::shared_ptr<ServiceDisplayScale> scale, QWindow* window);
 
     double scaleW(double value) const { return value * _scaleW; }
     double scaleH(double value) const { return value * _scaleH; }

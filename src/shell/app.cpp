@@ -224,12 +224,7 @@ void App::runApp() {
     if (const QScreen* screen = window->screen();
         screen && screen->size().height() > screen->size().width())
         logW(QStringLiteral("Screen is portrait, the guest screen is designed for landscape"));
-    // The display scale follows the window, as the root view is rebuilt on every resize.
-    const auto scale = di.get<ServiceDisplayScale>();
-    const auto rescale = [scale, window] { scale->init(window); };
-    QObject::connect(window, &QWindow::widthChanged, window, rescale);
-    QObject::connect(window, &QWindow::heightChanged, window, rescale);
-    rescale();
+    ServiceDisplayScale::follow(di.get<ServiceDisplayScale>(), window);
     new PointerAutoHide(window);
     new MemoryGiveBack(FreedMemory::giveBack, MemoryGiveBack::defaultDelay, window);
     new DisplayPlacement(window, DisplayPlacement::wantedName(_screen));

@@ -136,13 +136,8 @@ GuestScreenHarness::GuestScreenHarness(StandProcess& stand, QSize size, Start st
     _window = qobject_cast<QQuickWindow*>(_engine->rootObjects().constFirst());
     if (!_window) throw std::runtime_error("Main.qml is not a window");
     QObject::connect(_window, &QQuickWindow::frameSwapped, _window, [this] { ++_frames; });
-    const auto scale = di.get<ServiceDisplayScale>();
-    QQuickWindow* window = _window;
-    const auto rescale = [scale, window] { scale->init(window); };
-    QObject::connect(_window, &QWindow::widthChanged, _window, rescale);
-    QObject::connect(_window, &QWindow::heightChanged, _window, rescale);
+    ServiceDisplayScale::follow(di.get<ServiceDisplayScale>(), _window);
     _window->resize(size);
-    rescale();
     _window->show();
     if (!QTest::qWaitForWindowExposed(_window, 10000))
         throw std::runtime_error("the window was not exposed");
