@@ -13,7 +13,7 @@ using LogType = HttpClientBuilder::LogType;
 
 template <class Record>
 Record decode(const HttpResponse& response) {
-    return Record::fromJson(JsonReader(JsonReader::parseObject(response.body)));
+    return Record::fromJson(JsonReader::parse(response.body));
 }
 
 QByteArray json(const JsonSerializableModel& record) {

@@ -6,6 +6,8 @@
 #include <QJsonValue>
 #include <QList>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "backend/decimal.h"
@@ -18,14 +20,25 @@ public:
     using AppError::AppError;
 };
 
-// Typed access to one JSON object of a record tree. "Absent" is a missing key or null.
-// The key path is built only when reading fails.
+// Typed access to one JSON object of a record tree. "Absent" is a missing key or null; of
+// repeated keys the last counts. The key path is built only when reading fails.
+//
+// The tree is read with simdjson: a live context of hundreds of lines is decoded several times
+// faster than through QJsonDocument, and records take their texts straight from it.
 class JsonReader {
 public:
-    explicit JsonReader(const QJsonObject& object) : _object(object) {}
+    // The object's own copy: for records that arrive as a QJsonObject.
+    explicit JsonReader(const QJsonObject& object);
+    // Parses the whole tree from bytes; the root must be an object.
+    static JsonReader parse(const QByteArray& bytes);
 
-    QJsonValue value(QLatin1String key) const { return _object.value(key); }
+    JsonReader(const JsonReader&) = default;
+    JsonReader& operator=(const JsonReader&) = default;
+    ~JsonReader();
+
+    QJsonValue value(QLatin1String key) const;  // converted; undefined when missing
     bool isAbsent(QLatin1String key) const;
+    bool isNonEmptyObject(QLatin1String key) const;
 
     // Optional fields: absent gives the default or none; a wrong type fails.
     QString text(QLatin1String key, const QString& absent = {}) const;
@@ -57,12 +70,9 @@ public:
     template <class Read>
     auto object(QLatin1String key, Read read) const
         -> std::optional<decltype(read(std::declval<JsonReader&>()))> {
-        const QJsonValue found = _object.value(key);
-        if (found.isUndefined() || found.isNull()) return std::nullopt;
-        if (!found.isObject()) fail(key, "an object");
-        const QJsonObject child = found.toObject();
-        JsonReader reader(child, this, key);
-        return read(reader);
+        const std::optional<JsonReader> child = childObject(key);
+        if (!child) return std::nullopt;
+        return read(*child);
     }
     template <class Read>
     auto required(QLatin1String key, Read read) const {
@@ -74,35 +84,36 @@ public:
     auto list(QLatin1String key, Read read) const
         -> QList<decltype(read(std::declval<JsonReader&>()))> {
         QList<decltype(read(std::declval<JsonReader&>()))> result;
-        const QJsonValue found = _object.value(key);
-        if (found.isUndefined() || found.isNull()) return result;
-        if (!found.isArray()) fail(key, "a list");
-        const QJsonArray array = found.toArray();
-        result.reserve(array.size());
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            const QJsonValue element = array.at(i);
-            if (!element.isObject()) failAt(key, i, "an object");
-            const QJsonObject child = element.toObject();
-            JsonReader reader(child, this, key, i);
-            result.append(read(reader));
-        }
+        forEachObject(key, [&](qsizetype count, const JsonReader& child) {
+            if (result.isEmpty()) result.reserve(count);
+            result.append(read(child));
+        });
         return result;
     }
 
     [[noreturn]] void fail(QLatin1String key, const char* expected) const;
     [[noreturn]] void failAt(QLatin1String key, qsizetype index, const char* expected) const;
 
-    // Parses the whole tree from bytes; the root must be an object.
+    // The tree as Qt's own JSON types, for callers that keep it as received.
     static QJsonObject parseObject(const QByteArray& bytes);
     static std::optional<QDateTime> parseDateTime(const QString& text);
 
-private:
-    JsonReader(const QJsonObject& object, const JsonReader* parent, QLatin1String key,
-               qsizetype index = -1)
-        : _object(object), _parent(parent), _key(key), _index(index) {}
-    QString path(QLatin1String key, qsizetype index = -1) const;
+    // One node of the parsed tree (a simdjson element), kept opaque so that only the reader
+    // sees simdjson.
+    struct Node {
+        alignas(8) unsigned char bytes[16];
+    };
+    class Tree;
 
-    const QJsonObject& _object;
+private:
+    JsonReader(Node node, const JsonReader* parent, QLatin1String key, qsizetype index = -1);
+    QString path(QLatin1String key, qsizetype index = -1) const;
+    std::optional<JsonReader> childObject(QLatin1String key) const;
+    void forEachObject(QLatin1String key,
+                       const std::function<void(qsizetype, const JsonReader&)>& each) const;
+
+    Node _node;
+    std::shared_ptr<const Tree> _tree;  // only the root holds it
     const JsonReader* _parent = nullptr;
     QLatin1String _key;
     qsizetype _index = -1;

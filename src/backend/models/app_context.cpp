@@ -261,7 +261,7 @@ AppContext AppContext::fromJson(const QJsonObject& object) {
 }
 
 AppContext AppContext::fromBytes(const QByteArray& bytes) {
-    return fromJson(JsonReader::parseObject(bytes));
+    return fromJson(JsonReader::parse(bytes));
 }
 
 OrderedJson AppContext::toJson() const {

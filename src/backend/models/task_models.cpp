@@ -93,8 +93,7 @@ CreateTaskData CreateTaskData::fromJson(const JsonReader& json) {
     task.relative_expiration = json.integer(key("relative_expiration"));
     task.method = json.text(key("method"));
     // Only a non-empty object is a context; anything else gives the default one.
-    const QJsonValue payload = json.value(key("payload"));
-    if (payload.isObject() && !payload.toObject().isEmpty())
+    if (json.isNonEmptyObject(key("payload")))
         task.payload = *json.object(
             key("payload"), [](const JsonReader& child) { return AppContext::fromJson(child); });
     task.created_at = json.optionalDateTime(key("created_at"));
@@ -120,7 +119,6 @@ bool RabbitMessage::isGsUpdateContext() const {
 RabbitMessage RabbitMessage::fromJson(const JsonReader& json) {
     RabbitMessage message;
     message.method = json.requiredText(key("method"));
-    const QJsonObject data = json.requiredObject(key("data"));
     if (message.method == QLatin1String("update_config"))
         message.data = json.required(
             key("data"), [](const JsonReader& child) { return UpdateConfigData::fromJson(child); });
@@ -128,12 +126,12 @@ RabbitMessage RabbitMessage::fromJson(const JsonReader& json) {
         message.data = json.required(
             key("data"), [](const JsonReader& child) { return CreateTaskData::fromJson(child); });
     else
-        message.data = data;
+        message.data = json.requiredObject(key("data"));
     return message;
 }
 
 RabbitMessage RabbitMessage::fromBytes(const QByteArray& bytes) {
-    return fromJson(JsonReader(JsonReader::parseObject(bytes)));
+    return fromJson(JsonReader::parse(bytes));
 }
 
 OrderedJson RabbitMessage::toJson() const {
