@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QUrlQuery>
+#include <algorithm>
 #include <array>
 
 namespace SecretMask {
@@ -59,12 +60,38 @@ QJsonValue maskJson(const QJsonValue& value) {
     return value;
 }
 
-// Cheap test before any parsing: most texts (live contexts among them) name no secret.
-// Every key is ASCII, so one lower-cased copy of the UTF-8 bytes and plain searches do.
+// The keys to look for in a text: a key that holds another ("access_token") is found
+// through it, so only the shortest forms remain, listed by their first letter.
+struct KeySearch {
+    std::array<QList<QByteArrayView>, 128> byFirstLetter;
+
+    KeySearch() {
+        for (const char* key : secretKeys) {
+            const QByteArrayView view(key);
+            const bool heldByAnother =
+                std::any_of(secretKeys.begin(), secretKeys.end(), [&](const char* other) {
+                    return view != QByteArrayView(other) && view.contains(QByteArrayView(other));
+                });
+            if (!heldByAnother) byFirstLetter[uchar(key[0])].append(view);
+        }
+    }
+};
+
+// Cheap test before any parsing: most texts (live contexts among them) name no secret. Every
+// key is lower-case ASCII, so one pass over the UTF-8 bytes compares keys only where a byte
+// could start one.
 bool mayHoldSecret(const QByteArray& utf8) {
-    const QByteArray lower = utf8.toLower();
-    for (const char* secret : secretKeys)
-        if (lower.contains(secret)) return true;
+    static const KeySearch search;
+    const char* bytes = utf8.constData();
+    const qsizetype size = utf8.size();
+    for (qsizetype at = 0; at < size; ++at) {
+        const uchar letter = uchar(bytes[at]) | 0x20;  // ASCII letters to lower case
+        if (letter >= 128) continue;
+        for (const QByteArrayView key : search.byFirstLetter[letter])
+            if (key.size() <= size - at &&
+                qstrnicmp(bytes + at, key.size(), key.data(), key.size()) == 0)
+                return true;
+    }
     return false;
 }
 

@@ -97,3 +97,17 @@ TEST(SecretMaskBody, HugeBodyIsMaskedWholeThenCut) {
     EXPECT_TRUE(head.startsWith(QStringLiteral("{\"greetingText\":\"ЩЩЩ")));
     EXPECT_TRUE(head.endsWith(QStringLiteral("…(%1 bytes)").arg(context.size())));
 }
+
+// The quick test before masking finds a key in any case, after any text, up to the last byte.
+TEST(SecretMaskBody, AKeyIsFoundWhereverItStands) {
+    const QByteArray cyrillic = QString(5000, u'Щ').toUtf8();
+    for (const QByteArray& body :
+         {QByteArray("{\"x\":\"") + cyrillic + "\",\"CrashReportDSN\":\"k-1\"}",
+          QByteArray("{\"x\":\"") + cyrillic + "Щ\",\"TOKEN\":\"k-1\"}",
+          QByteArray("{\"defaultSettingsPIN\":\"k-1\"}"), cyrillic + " password=k-1"}) {
+        const QString logged = SecretMask::maskBody(body);
+        EXPECT_FALSE(logged.contains(QStringLiteral("k-1"))) << logged.right(60).toStdString();
+    }
+    // A key cut by the end of the text is no key.
+    EXPECT_EQ(SecretMask::maskBody("tok"), QStringLiteral("tok"));
+}
