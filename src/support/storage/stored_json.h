@@ -32,6 +32,10 @@ auto readStoredJson(ToolsStorage& storage, const QString& key, Decode decode,
     } catch (const std::exception& error) {
         failure = errorText(error);
     }
+    if (ToolsStorage::isSecretKey(key)) {
+        storage.discardUnreadableSecret(key, failure);
+        return std::nullopt;
+    }
     logAt(LogLevel::error,
           QStringLiteral("Stored value of ") + key + QStringLiteral(" is unreadable, removed"),
           failure, caller);

@@ -1,5 +1,6 @@
 #include "support/storage/tools_storage.h"
 
+#include <QFile>
 #include <array>
 #include <vector>
 
@@ -27,6 +28,14 @@ QString boolText(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+// QSettings ends every row with a newline; a file that does not was cut short while written.
+bool endsMidRow(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0 || !file.seek(file.size() - 1))
+        return false;
+    return file.read(1) != "\n";
+}
+
 }  // namespace
 
 bool ToolsStorage::isSecretKey(const QString& key) {
@@ -42,6 +51,7 @@ ToolsStorage::ToolsStorage(std::shared_ptr<SecretStore> secretStore, SettingsFac
 void ToolsStorage::open() {
     if (_settings) return;
     _settings = _openSettings();
+    reportSettingsFailure();
     _secretsLoaded = std::make_shared<AsyncEvent>();
     runDetached(loadSecrets(_secretsLoaded));
 }
@@ -212,6 +222,27 @@ QCoro::Task<void> ToolsStorage::drainSecretWrites() {
 QCoro::Task<void> ToolsStorage::flush() {
     if (const auto drained = _drained) co_await drained->wait();
     if (_settings) _settings->sync();
+}
+
+void ToolsStorage::reportSettingsFailure() {
+    const QString path = _settings->fileName();
+    if (!_settings->isWritable())
+        TaggedLogger::error(tag, QStringLiteral("settings file ") + path +
+                                     QStringLiteral(" cannot be written, changes kept for this "
+                                                    "run only"));
+    else if (_settings->status() == QSettings::FormatError || endsMidRow(path))
+        TaggedLogger::error(tag, QStringLiteral("settings file ") + path +
+                                     QStringLiteral(" is damaged, read what could be read"));
+}
+
+void ToolsStorage::discardUnreadableSecret(const QString& key, const QString& failure) {
+    // A keyring that answers garbage does so for every secret: said once, the rest only show
+    // as removed.
+    if (!_unreadableSecretLogged)
+        TaggedLogger::error(tag, QStringLiteral("protected store gave an unreadable value of ") +
+                                     key + QStringLiteral(", removed: ") + failure);
+    _unreadableSecretLogged = true;
+    remove(key);
 }
 
 void ToolsStorage::reportStoreFailure(const QString& action, const std::exception& error) {

@@ -38,6 +38,8 @@ public:
     bool getBool(const QString& key, bool withLogs = true);
     void putBool(const QString& key, bool value);
     void remove(const QString& key);
+    // Removes a secret whose stored value could not be decoded, logging the first of a run.
+    void discardUnreadableSecret(const QString& key, const QString& failure);
 
     // Completes when every protected write so far has been attempted, and the
     // preferences file is synced.
@@ -51,6 +53,7 @@ private:
     QCoro::Task<void> drainSecretWrites();
     void logValue(const char* label, const QString& key, const QString& value) const;
     void reportStoreFailure(const QString& action, const std::exception& error);
+    void reportSettingsFailure();
 
     std::shared_ptr<SecretStore> _secretStore;
     SettingsFactory _openSettings;
@@ -61,6 +64,7 @@ private:
     QHash<QString, std::optional<QString>> _pendingSecretWrites;
     std::shared_ptr<AsyncEvent> _drained;  // set while protected writes are pending
     bool _storeFailureLogged = false;
+    bool _unreadableSecretLogged = false;
     // Keyring answers may come after this store is gone: the detached readers and writers
     // check it before touching anything.
     LifetimeWatch _lifetime;

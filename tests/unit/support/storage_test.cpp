@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 #include <QCoroTimer>
 #include <QElapsedTimer>
@@ -181,6 +183,60 @@ TEST_F(StorageTest, StoredJsonThatCannotBeDecodedIsRemovedAndTreatedAsAbsent) {
     EXPECT_EQ(storage->getString("ServicePayloads.keyPayload"), R"({"name":"x"})");
     writeStoredJson(*storage, "ServicePayloads.keyPayload", std::nullopt);
     EXPECT_EQ(storage->getStringNullable("ServicePayloads.keyPayload"), std::nullopt);
+}
+
+// Each damage of the storage is logged once, by a line that names it, and the start goes on.
+TEST_F(StorageTest, EachStorageFaultIsLoggedOnce) {
+    const auto decodeAny = [](const QJsonObject& object) { return object; };
+    const auto writeIni = [this](const QByteArray& bytes) {
+        QFile file(iniPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        const char* logged;
+    };
+    const std::vector<Case> cases{
+        {"intact", [&] { writeIni("[General]\nServiceDevice.keyDeviceName=till\n"); }, nullptr},
+        {"cut inside a row",
+         [&] { writeIni("[General]\nServiceDevice.keyDeviceName=till\nServiceDebug.keySl"); },
+         "settings file"},
+        {"not an INI file", [&] { writeIni(QByteArray("\x01\xfe[[\n\x00\x00garbage", 15)); },
+         "settings file"},
+        {"not writable", [&] { QDir().mkpath(iniPath()); }, "settings file"},
+        {"keyring absent", [&] { secrets->available = false; }, "protected store"},
+        {"keyring answering garbage",
+         [&] {
+             secrets->values = {{authKey, "{\"cut\":\u0001"}, {connectKey, "[1"}};
+         },
+         "protected store"},
+    };
+    for (const Case& fault : cases) {
+        SCOPED_TRACE(fault.name);
+        QFile::remove(iniPath());
+        QDir(iniPath()).removeRecursively();
+        secrets = std::make_shared<MemorySecretStore>();
+        fault.damage();
+        capture->lines.clear();
+        auto storage = open();
+        // What the services do at a start: read their records and store new ones.
+        EXPECT_EQ(readStoredJson(*storage, authKey, decodeAny), std::nullopt);
+        EXPECT_EQ(readStoredJson(*storage, connectKey, decodeAny), std::nullopt);
+        storage->putString(authKey, R"({"access_token":"A"})");
+        storage->putString(connectKey, R"({"password":"B"})");
+        storage->putString("ServiceDevice.keyDeviceName", "till 3");
+        syncWait(storage->flush());
+        EXPECT_EQ(storage->getString(authKey), R"({"access_token":"A"})");
+
+        const QStringList errors = capture->lines.filter(QStringLiteral(" [E] "));
+        EXPECT_EQ(errors.size(), fault.logged ? 1 : 0) << errors.join('\n').toStdString();
+        if (fault.logged && !errors.isEmpty()) {
+            EXPECT_TRUE(errors.first().contains(QLatin1String(fault.logged)))
+                << errors.first().toStdString();
+        }
+    }
 }
 
 }  // namespace
