@@ -1,9 +1,11 @@
 #include "backend/decimal.h"
 
-#include <QLocale>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <boost/multiprecision/cpp_int.hpp>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 using boost::multiprecision::cpp_int;
@@ -25,10 +27,6 @@ bool multiplyByPowerOfTen(qint64 value, int exponent, qint64& result) {
     for (int i = 0; i < exponent; ++i)
         if (__builtin_mul_overflow(result, qint64(10), &result)) return false;
     return true;
-}
-
-bool isDigit(QChar c) {
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
 }  // namespace
@@ -59,63 +57,72 @@ int Decimal::sign() const {
     return (_small > 0) - (_small < 0);
 }
 
-std::optional<Decimal> Decimal::parse(QStringView text) {
+std::optional<Decimal> Decimal::parse(QStringView view) {
+    const char16_t* text = view.utf16();
+    const qsizetype size = view.size();
+    const auto digitAt = [&](qsizetype at) { return text[at] >= u'0' && text[at] <= u'9'; };
     qsizetype i = 0;
-    const qsizetype size = text.size();
     bool negative = false;
-    if (i < size && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
-        negative = text[i++] == QLatin1Char('-');
-    QString digits;
+    if (i < size && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    // Every digit, leading zeros left out: a leading zero would make Boost read octal.
+    QVarLengthArray<char, 64> digits;
+    qsizetype written = 0;  // leading zeros counted
+    const auto take = [&](char16_t digit) {
+        ++written;
+        if (digits.isEmpty() && digit == '0') return;
+        digits.append(char(digit));
+    };
     const qsizetype intStart = i;
-    while (i < size && isDigit(text[i])) digits += text[i++];
+    while (i < size && digitAt(i)) take(text[i++]);
     if (i == intStart) return std::nullopt;
     int fractionDigits = 0;
-    if (i < size && text[i] == QLatin1Char('.')) {
+    if (i < size && text[i] == '.') {
         ++i;
         const qsizetype fracStart = i;
-        while (i < size && isDigit(text[i])) digits += text[i++];
+        while (i < size && digitAt(i)) take(text[i++]);
         fractionDigits = static_cast<int>(i - fracStart);
         if (fractionDigits == 0) return std::nullopt;
     }
     int exponent = 0;
-    if (i < size && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+    if (i < size && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
         bool expNegative = false;
-        if (i < size && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
-            expNegative = text[i++] == QLatin1Char('-');
+        if (i < size && (text[i] == '-' || text[i] == '+')) expNegative = text[i++] == '-';
         const qsizetype expStart = i;
-        while (i < size && isDigit(text[i])) {
-            exponent = exponent * 10 + (text[i++].unicode() - '0');
+        while (i < size && digitAt(i)) {
+            exponent = exponent * 10 + int(text[i++] - '0');
             if (exponent > maxDigits) return std::nullopt;
         }
         if (i == expStart) return std::nullopt;
         if (expNegative) exponent = -exponent;
     }
-    if (i != size || digits.size() > maxDigits) return std::nullopt;
+    if (i != size || written > maxDigits) return std::nullopt;
 
     int scale = fractionDigits - exponent;
     if (scale < 0) {
-        digits += QString(-scale, QLatin1Char('0'));
+        if (!digits.isEmpty()) digits.insert(digits.end(), -scale, '0');
         scale = 0;
     }
     if (scale > maxDigits) return std::nullopt;
-    // A leading zero would make Boost read the digits as octal.
-    qsizetype firstNonZero = 0;
-    while (firstNonZero < digits.size() - 1 && digits[firstNonZero] == QLatin1Char('0'))
-        ++firstNonZero;
-    const QStringView significant = QStringView(digits).mid(firstNonZero);
-    if (significant.size() <= 18) {
-        qint64 value = significant.toLongLong();
+    if (digits.size() <= 18) {
+        qint64 value = 0;
+        for (const char digit : digits) value = value * 10 + (digit - '0');
         return fromInteger(negative ? -value : value, scale);
     }
-    Big value{cpp_int(significant.toLatin1().constData())};
+    digits.append('\0');
+    Big value{cpp_int(digits.constData())};
     if (negative) value.value = -value.value;
     return fromBig(value, scale);
 }
 
 std::optional<Decimal> Decimal::fromDouble(double value) {
     if (!std::isfinite(value)) return std::nullopt;
-    return parse(QString::number(value, 'g', QLocale::FloatingPointShortest));
+    // The shortest text that reads back as the same double.
+    char text[32];
+    const auto written = std::to_chars(std::begin(text), std::end(text), value);
+    char16_t wide[32];
+    std::copy(text, written.ptr, wide);
+    return parse(QStringView(wide, written.ptr - text));
 }
 
 Decimal Decimal::operator+(const Decimal& other) const {

@@ -68,14 +68,18 @@ struct KeySearch {
     KeySearch() {
         for (const char* key : secretKeys) {
             const QByteArrayView view(key);
-            const bool heldByAnother =
+            const bool holdsAnother =
                 std::any_of(secretKeys.begin(), secretKeys.end(), [&](const char* other) {
                     return view != QByteArrayView(other) && view.contains(QByteArrayView(other));
                 });
-            if (!heldByAnother) byFirstLetter[uchar(key[0])].append(view);
+            if (!holdsAnother) byFirstLetter[uchar(key[0])].append(view);
         }
     }
 };
+
+uchar asciiLower(char byte) {
+    return byte >= 'A' && byte <= 'Z' ? uchar(byte - 'A' + 'a') : uchar(byte);
+}
 
 // Cheap test before any parsing: most texts (live contexts among them) name no secret. Every
 // key is lower-case ASCII, so one pass over the UTF-8 bytes compares keys only where a byte
@@ -85,10 +89,10 @@ bool mayHoldSecret(const QByteArray& utf8) {
     const char* bytes = utf8.constData();
     const qsizetype size = utf8.size();
     for (qsizetype at = 0; at < size; ++at) {
-        const uchar letter = uchar(bytes[at]) | 0x20;  // ASCII letters to lower case
+        const uchar letter = asciiLower(bytes[at]);
         if (letter >= 128) continue;
         for (const QByteArrayView key : search.byFirstLetter[letter])
-            if (key.size() <= size - at &&
+            if (key.size() <= size - at && asciiLower(bytes[at + 1]) == uchar(key[1]) &&
                 qstrnicmp(bytes + at, key.size(), key.data(), key.size()) == 0)
                 return true;
     }

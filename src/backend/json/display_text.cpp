@@ -1,12 +1,29 @@
 #include "backend/json/display_text.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isBidiControl(char16_t unit) {
     return (unit >= 0x202A && unit <= 0x202E) || (unit >= 0x2066 && unit <= 0x2069);
 }
 
+// C0, DEL and C1: Unicode's category Cc, which is fixed to these ranges.
+bool isControl(char16_t unit) {
+    return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F);
+}
+
+bool needsCleaning(QStringView text) {
+    return std::any_of(text.begin(), text.end(), [](QChar unit) {
+        return isControl(unit.unicode()) || isBidiControl(unit.unicode());
+    });
+}
+
 }  // namespace
+
+QString displayText(const QString& text) {
+    return needsCleaning(text) ? displayText(QStringView(text)) : text;
+}
 
 QString displayText(QStringView text) {
     QString cleaned;
@@ -23,14 +40,14 @@ QString displayText(QStringView text) {
             cleaned += u'\n';
             continue;
         }
-        // C0, DEL and C1: Unicode's category Cc. Surrogates are kept as they are.
-        if (unit.category() == QChar::Other_Control || isBidiControl(unit.unicode())) continue;
+        // Surrogates are kept as they are.
+        if (isControl(unit.unicode()) || isBidiControl(unit.unicode())) continue;
         cleaned += unit;
     }
     return cleaned;
 }
 
-QString singleLineText(QStringView text) {
+QString singleLineText(const QString& text) {
     QString line = displayText(text);
     line.replace(u'\n', u' ');
     return line;

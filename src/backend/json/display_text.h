@@ -8,6 +8,7 @@
 // embedding, override and isolate characters, which could reverse what follows them on
 // the line. Everything else stays as sent: emoji, joiner sequences, combining marks.
 QString displayText(QStringView text);
+QString displayText(const QString& text);  // the same text, shared, when nothing goes
 
 // For views that draw one line: line breaks become blanks.
-QString singleLineText(QStringView text);
+QString singleLineText(const QString& text);

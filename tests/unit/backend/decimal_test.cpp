@@ -23,6 +23,10 @@ TEST(Decimal, ParsesPlainAndExponentTextsKeepingScale) {
         {"1e3", "1000", 0},
         {"2.50E+1", "25.0", 1},
         {"123456789012345678901234567890.5", "123456789012345678901234567890.5", 1},
+        {"999999999999999999", "999999999999999999", 0},      // the last that fits 64 bits
+        {"-9999999999999999999", "-9999999999999999999", 0},  // the first that does not
+        {"0e5", "0", 0},
+        {"000.10e1", "1.0", 1},
     };
     for (const auto& [text, expected, scale] : cases) {
         const Decimal value = d(text);
@@ -43,6 +47,9 @@ TEST(Decimal, DoublesGoThroughTheirShortestText) {
     EXPECT_EQ(Decimal::fromDouble(0.1 + 0.2)->toString(), "0.30000000000000004");
     EXPECT_EQ(Decimal::fromDouble(1e21)->toString(), "1000000000000000000000");
     EXPECT_EQ(Decimal::fromDouble(-2.5)->toString(), "-2.5");
+    EXPECT_EQ(Decimal::fromDouble(1.5e-7)->toString(), "0.00000015");
+    EXPECT_EQ(Decimal::fromDouble(100.0)->toString(), "100");
+    EXPECT_EQ(Decimal::fromDouble(5e-324)->scale(), 324);
     EXPECT_EQ(Decimal::fromDouble(std::numeric_limits<double>::infinity()), std::nullopt);
 }
 
