@@ -34,13 +34,17 @@ bool LinkProbe::linkWorks(int limitMs) {
     return false;
 }
 
-std::optional<int> LinkProbe::publish() {
+std::optional<int> LinkProbe::publish(const QJsonObject& orderFields) {
     const int number = _next++;
-    const QJsonObject answer =
-        _stand
-            .control("POST", QStringLiteral("publish-context"),
-                     QJsonObject{{"queue", _queue}, {"context", numberedContext(number)}})
-            .toObject();
+    QJsonObject context = numberedContext(number);
+    QJsonObject order = context.value("order").toObject();
+    for (auto field = orderFields.begin(); field != orderFields.end(); ++field)
+        order.insert(field.key(), field.value());
+    context.insert("order", order);
+    const QJsonObject answer = _stand
+                                   .control("POST", QStringLiteral("publish-context"),
+                                            QJsonObject{{"queue", _queue}, {"context", context}})
+                                   .toObject();
     return answer.value("ok").toBool() ? std::optional(number) : std::nullopt;
 }
 
@@ -95,14 +99,18 @@ void LinkProbe::clearJournal() {
 }
 
 bool LinkProbe::pingAnswered(int limitMs) {
+    return standSaw(QStringLiteral("PUT"), QStringLiteral("/api/v1/tasks/"), limitMs) > 0;
+}
+
+int LinkProbe::standSaw(const QString& method, const QString& path, int limitMs) {
     const qint64 until = _clock.elapsed() + limitMs;
-    while (_clock.elapsed() < until && _screen.running()) {
+    while (true) {
         const QJsonArray requests = _stand.control("GET", QStringLiteral("requests")).toArray();
-        for (const QJsonValue& request : requests)
-            if (request[QLatin1String("method")].toString() == u"PUT" &&
-                request[QLatin1String("path")].toString().contains(u"/api/v1/tasks/"))
-                return true;
+        const auto seen = std::count_if(requests.begin(), requests.end(), [&](const auto& request) {
+            return request[QLatin1String("method")].toString() == method &&
+                   request[QLatin1String("path")].toString().contains(path);
+        });
+        if (seen > 0 || _clock.elapsed() >= until || !_screen.running()) return int(seen);
         wait(500);
     }
-    return false;
 }

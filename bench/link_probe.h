@@ -14,8 +14,9 @@ public:
     // Finds the queue of the terminal the screen connected as and waits until a context
     // published there is applied; false when that did not happen within the limit.
     bool linkWorks(int limitMs);
-    // Publishes the next context; its number when the broker confirmed it.
-    std::optional<int> publish();
+    // Publishes the next context, with `orderFields` added to its order; its number when the
+    // broker confirmed it.
+    std::optional<int> publish(const QJsonObject& orderFields = {});
     struct Recovery {
         std::optional<double> seconds;  // none when it did not come within the limit
         int lostWhileRecovering = 0;
@@ -31,6 +32,9 @@ public:
     // (it came over the broker) within the limit.
     void clearJournal();
     bool pingAnswered(int limitMs);
+    // Requests in the stand's record whose method is `method` and path contains `path`;
+    // with a limit, waits until there is one or it passed.
+    int standSaw(const QString& method, const QString& path, int limitMs = 0);
     const QElapsedTimer& clock() const { return _clock; }
     bool screenRunning() const { return _screen.running(); }
     QString screenExit() const { return _screen.exitText(); }

@@ -1,7 +1,8 @@
 // The soak behind scripts/soak: the real program against the stand and a broker of the run's
 // own, through rounds of broker faults (graceful restart, kill -9, freeze, a cut connection)
-// and of back-end faults, a restart from what it stored, and starts over damaged storage. Bounded
-// in rounds and time; its last line is "soak: N faults, N recovered, N crashes, N lost contexts".
+// and of back-end faults, a restart from what it stored, runs short of resources and starts over
+// damaged storage. Bounded in rounds and time; its last line is "soak: N faults, N recovered,
+// N crashes, N lost contexts".
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -12,6 +13,7 @@
 
 #include "backend_faults.h"
 #include "broker_faults.h"
+#include "resource_faults.h"
 #include "storage_faults.h"
 
 namespace {
@@ -53,6 +55,7 @@ struct Options {
     int backendRoundMs = 30000;
     int limitS = 7200;
     bool storage = true;
+    int failedPictures = 10000;
 };
 
 Options parseOptions(const QCoreApplication& application) {
@@ -63,11 +66,15 @@ Options parseOptions(const QCoreApplication& application) {
     const QCommandLineOption backendRound("backend-round-ms", "Length of one.", "MS", "30000");
     const QCommandLineOption limit("limit-s", "No new round after this.", "S", "7200");
     const QCommandLineOption noStorage("no-storage", "Skip the starts over damaged storage.");
-    parser.addOptions({brokerRounds, freeze, backendRounds, backendRound, limit, noStorage});
+    const QCommandLineOption pictures("failed-pictures", "Failing picture addresses.", "N",
+                                      "10000");
+    parser.addOptions(
+        {brokerRounds, freeze, backendRounds, backendRound, limit, noStorage, pictures});
     parser.process(application);
     return {parser.value(brokerRounds).toInt(),  parser.value(freeze).toInt(),
             parser.value(backendRounds).toInt(), parser.value(backendRound).toInt(),
-            parser.value(limit).toInt(),         !parser.isSet(noStorage)};
+            parser.value(limit).toInt(),         !parser.isSet(noStorage),
+            parser.value(pictures).toInt()};
 }
 
 }  // namespace
@@ -161,22 +168,44 @@ int main(int argc, char** argv) {
             say(QStringLiteral("soak: a restart after the back-end faults did not link (%1)")
                     .arg(screen.exitText()));
     }
+    // Before the storage cases: the last of them leaves the keyring locked.
+    ResourceFaultCases resources(screen, probe, stand.port(), 3 * goalMs, options.failedPictures);
+    for (int i = 0; i < ResourceFaultCases::count() && timeLeft(); ++i) {
+        const auto outcome = resources.run(i);
+        ++tally.faults;
+        if (outcome.passed()) ++tally.recovered;
+        if (!outcome.crash.isEmpty()) ++tally.crashes;
+        const QString memory = outcome.pssGrowthMiB
+                                   ? QStringLiteral(", PSS %1 MiB (bound < %2)")
+                                         .arg(QString::asprintf("%+.1f", *outcome.pssGrowthMiB))
+                                         .arg(ResourceFaultCases::pssBoundMiB)
+                                   : QString();
+        say(QStringLiteral("soak: resources, %1: %2, %3 of %4 contexts applied%5, %6%7")
+                .arg(outcome.name,
+                     outcome.linked ? QStringLiteral("linked") : QStringLiteral("did not link"))
+                .arg(outcome.applied)
+                .arg(outcome.published)
+                .arg(memory, outcome.measured,
+                     outcome.crash.isEmpty() ? QString()
+                                             : QStringLiteral(", died: ") + outcome.crash));
+    }
     if (options.storage) {
         StorageFaultCases storage(screen, probe, 3 * goalMs);
         for (int i = 0; i < StorageFaultCases::count() && timeLeft(); ++i) {
             const auto start = storage.run(i);
             ++tally.faults;
-            if (start.linked && start.crash.isEmpty()) ++tally.recovered;
+            if (start.passed()) ++tally.recovered;
             if (!start.crash.isEmpty()) ++tally.crashes;
-            say(QStringLiteral("soak: storage, %1: %2%3%4")
+            say(QStringLiteral("soak: storage, %1: %2%3, %4")
                     .arg(start.name,
                          start.linked ? QStringLiteral("linked") : QStringLiteral("did not link"),
                          start.crash.isEmpty() ? QString()
                                                : QStringLiteral(", died: ") + start.crash,
-                         start.storeFailureLines < 0
-                             ? QString()
-                             : QStringLiteral(", %1 log lines on the keyring")
-                                   .arg(start.storeFailureLines)));
+                         !start.faultLines ? QStringLiteral("the log was off")
+                                           : QStringLiteral("logged %1 times (once expected)")
+                                                 .arg(start.faultLines->size())));
+            if (start.faultLines && start.faultLines->size() != 1)
+                for (const QString& line : *start.faultLines) say(QStringLiteral("    ") + line);
         }
     }
     screen.stop();

@@ -1,6 +1,7 @@
 #include "soak_rig.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -148,6 +149,12 @@ bool SoakScreen::start(bool withLaunchPayload) {
             environment.insert(it.key(), it.value());
     _process = std::make_unique<QProcess>();
     _process->setProcessEnvironment(environment);
+    if (const auto limit = rlim_t(_fileSizeLimit); limit > 0)
+        _process->setChildProcessModifier([limit] {
+            ::signal(SIGXFSZ, SIG_IGN);  // kept across exec
+            const rlimit capped{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &capped);
+        });
     _process->setStandardOutputFile(QProcess::nullDevice());
     _process->setStandardErrorFile(_work.filePath(QStringLiteral("screen.err")), QIODevice::Append);
     _process->start(
@@ -172,8 +179,12 @@ QString SoakScreen::exitText() const {
     return QStringLiteral("exit %1").arg(_process->exitCode());
 }
 
+QString SoakScreen::documentsPath() const {
+    return _home.filePath(QStringLiteral("Documents"));
+}
+
 QString SoakScreen::logPath() const {
-    return _home.filePath(QStringLiteral("Documents/app_logs.txt"));
+    return documentsPath() + QStringLiteral("/app_logs.txt");
 }
 
 QString SoakScreen::settingsPath() const {

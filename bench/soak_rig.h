@@ -60,7 +60,16 @@ public:
     void overrideEnvironment(const QString& name, const QString& value) {
         _overrides.insert(name, value);
     }
-    void clearOverrides() { _overrides.clear(); }
+    void clearOverrides() {
+        _overrides.clear();
+        _fileSizeLimit = 0;
+    }
+    // The next starts run with files capped at `bytes` (SIGXFSZ ignored, so a write past it
+    // fails with EFBIG as on a full disk); cleared with the overrides.
+    void limitFileSize(qint64 bytes) { _fileSizeLimit = bytes; }
+    qint64 pid() const { return running() ? _process->processId() : 0; }
+    QString documentsPath() const;
+    QString cachePath() const { return _home.filePath(QStringLiteral("cache")); }
 
     // Reads the log anew; the order numbers applied so far, each with the time (on
     // `clock`) it was first seen.
@@ -78,6 +87,7 @@ private:
     std::unique_ptr<QProcess> _process;
     QHash<int, qint64> _applied;
     QHash<QString, QString> _overrides;
+    qint64 _fileSizeLimit = 0;
 };
 
 // A context with an open order numbered `orderNumber`: the screen's log names it.

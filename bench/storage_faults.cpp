@@ -28,9 +28,12 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Cut inside a row, as a write torn midway leaves it.
 void truncateSettings(SoakScreen& screen) {
     const QByteArray settings = readFile(screen.settingsPath());
-    writeFile(screen.settingsPath(), settings.left(settings.size() / 2));
+    qsizetype cut = settings.size() / 2;
+    while (cut > 1 && settings[cut - 1] == '\n') --cut;
+    writeFile(screen.settingsPath(), settings.left(cut));
 }
 
 void garbleSettings(SoakScreen& screen) {
@@ -74,16 +77,17 @@ void lockKeyring(SoakScreen&) {
 struct Case {
     const char* name;
     void (*damage)(SoakScreen&);
+    const char* logged;  // what the line about it holds
 };
 
 // The locked keyring comes last: nothing unlocks it again without a person.
 constexpr std::array<Case, 6> cases{{
-    {"settings file truncated", truncateSettings},
-    {"settings file not an INI file", garbleSettings},
-    {"settings file not writable", blockSettings},
-    {"keyring absent", dropKeyring},
-    {"keyring answering garbage", garbleKeyring},
-    {"keyring locked", lockKeyring},
+    {"settings file truncated", truncateSettings, "settings file"},
+    {"settings file not an INI file", garbleSettings, "settings file"},
+    {"settings file not writable", blockSettings, "settings file"},
+    {"keyring absent", dropKeyring, "protected store"},
+    {"keyring answering garbage", garbleKeyring, "protected store"},
+    {"keyring locked", lockKeyring, "protected store"},
 }};
 
 }  // namespace
@@ -97,7 +101,7 @@ int StorageFaultCases::count() {
 
 StorageFaultCases::Outcome StorageFaultCases::run(int index) {
     const Case& fault = cases[size_t(index)];
-    Outcome outcome{QString::fromLatin1(fault.name), false, {}, -1};
+    Outcome outcome{QString::fromLatin1(fault.name), false, {}, {}};
     _screen.stop();
     const QByteArray settings = readFile(_screen.settingsPath());
     fault.damage(_screen);
@@ -108,8 +112,9 @@ StorageFaultCases::Outcome StorageFaultCases::run(int index) {
     outcome.linked = _probe.pingAnswered(_linkLimitMs);
     wait(stayUpMs);
     if (!_screen.running()) outcome.crash = _screen.exitText();
-    const QByteArray log = readFile(_screen.logPath());
-    if (!log.isEmpty()) outcome.storeFailureLines = int(log.count("protected store"));
+    const QString log = QString::fromUtf8(readFile(_screen.logPath()));
+    if (!log.isEmpty())
+        outcome.faultLines = log.split(QLatin1Char('\n')).filter(QLatin1String(fault.logged));
     // Repaired for the next case: the settings as they were, the keyring rewritten by the
     // pairing of this start.
     _screen.stop();
