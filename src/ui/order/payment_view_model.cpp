@@ -27,14 +27,22 @@ void PaymentViewModel::setDark(bool dark) {
 
 void PaymentViewModel::refresh() {
     const auto& context = ContextWatcher::current();
-    _order = context && context->order ? *context->order : Order();
-    _shown = context && (context->isPaymentScreen() || _order.isPayed());
+    Card card;
+    if (context && context->order) {
+        const Order& order = *context->order;
+        card.paid = order.isPayed();
+        card.pointsEarned = order.loyalty.orderPointsEarned;
+        if (order.client) card.clientName = order.client->name;
+    }
+    card.shown = context && (context->isPaymentScreen() || card.paid);
+    if (card == _card) return;
+    _card = card;
     emit changed();
 }
 
 bool PaymentViewModel::showPoints() const {
     // A client is enough; the name only chooses the message.
-    return paid() && _order.loyalty.orderPointsEarned >= 1 && _order.client.has_value();
+    return paid() && _card.pointsEarned >= 1 && _card.clientName.has_value();
 }
 
 QString PaymentViewModel::titleTextKey() const {
@@ -49,15 +57,15 @@ QString PaymentViewModel::messageTextKey() const {
 }
 
 QString PaymentViewModel::messageName() const {
-    return paid() && _order.client ? _order.client->name : QString();
+    return paid() && _card.clientName ? *_card.clientName : QString();
 }
 
 QString PaymentViewModel::pointsFigureText() const {
-    return QLatin1Char('+') + QString::number(_order.loyalty.orderPointsEarned);
+    return QLatin1Char('+') + QString::number(_card.pointsEarned);
 }
 
 QString PaymentViewModel::pointsWord() const {
-    return ToolsMapper::pluralBonus(_order.loyalty.orderPointsEarned).toLower();
+    return ToolsMapper::pluralBonus(_card.pointsEarned).toLower();
 }
 
 QString PaymentViewModel::scrimColorKey() const {

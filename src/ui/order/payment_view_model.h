@@ -57,13 +57,13 @@ public:
     bool dark() const { return _dark; }
     void setDark(bool dark);
 
-    bool shown() const { return _shown; }
-    bool paid() const { return _order.isPayed(); }
+    bool shown() const { return _card.shown; }
+    bool paid() const { return _card.paid; }
     bool showPoints() const;
     QString titleTextKey() const;
     QString messageTextKey() const;
     QString messageName() const;
-    int pointsEarned() const { return int(_order.loyalty.orderPointsEarned); }
+    int pointsEarned() const { return int(_card.pointsEarned); }
     QString pointsFigureText() const;
     QString pointsWord() const;
     qreal pointsSizeFactor() const { return 24.0 / 20.0; }
@@ -88,9 +88,18 @@ signals:
     void changed();
 
 private:
+    // What the card shows of the context: an order of hundreds of lines is not copied, and a
+    // context that changes none of it changes nothing here.
+    struct Card {
+        bool shown = false;
+        bool paid = false;
+        qint64 pointsEarned = 0;
+        std::optional<QString> clientName;
+        bool operator==(const Card&) const = default;
+    };
+
     std::unique_ptr<ContextWatcher> _watcher;
-    bool _shown = false;
-    Order _order;
+    Card _card;
     QString _presetName = QStringLiteral("basic");
     DesignPreset _preset = DesignPreset::basic;
     bool _dark = false;

@@ -162,6 +162,17 @@ TEST_F(GreetingTest, PaymentCardStates) {
     EXPECT_EQ(model->pointsFigureText(), QStringLiteral("+21"));
     EXPECT_EQ(model->pointsWord(), QStringLiteral("балл"));
     ToolsMapper::setPluralBonus({});
+
+    // The card changes only with what it shows: a line more in the order is no news to it.
+    QSignalSpy changes(model, &PaymentViewModel::changed);
+    setContext(
+        R"({"order":{"status":"Closed","client":{"name":"A"},"loyalty":{"orderPointsEarned":21},
+        "orderItems":[{"primary":{"name":"Чай"}}]}})");
+    EXPECT_EQ(changes.count(), 0);
+    setContext(
+        R"({"order":{"status":"Closed","client":{"name":"B"},"loyalty":{"orderPointsEarned":21}}})");
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(model->messageName(), "B");
 }
 
 }  // namespace
