@@ -72,7 +72,9 @@ void FileSource::addLines(const QStringList& rows) {
         throw std::runtime_error(file.errorString().toStdString());
     QByteArray content;
     for (const QString& row : rows) content += (row + QLatin1Char('\n')).toUtf8();
-    file.write(content);
+    // A full disk shows only here: rows that did not reach it are not counted.
+    if (file.write(content) != content.size() || !file.flush())
+        throw std::runtime_error(file.errorString().toStdString());
     _rowsCount += static_cast<int>(rows.size());
 }
 
@@ -201,7 +203,12 @@ void LimitedFileOutput::writeBatch(std::deque<QString> lines) {
             _source->setLines(rows);
         }
     } catch (const std::exception& error) {
-        printToConsole(QStringLiteral("Error while writing file ") +
-                       QString::fromStdString(error.what()));
+        // A full disk fails every batch alike: said once until a batch gets through again.
+        if (!_writeFailing)
+            printToConsole(QStringLiteral("Error while writing file ") +
+                           QString::fromStdString(error.what()));
+        _writeFailing = true;
+        return;
     }
+    _writeFailing = false;
 }

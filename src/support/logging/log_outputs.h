@@ -93,6 +93,7 @@ private:
     FileLimits _limits;
     DirectoryProvider _documentsDirectory;
     bool _located = false;
+    bool _writeFailing = false;         // the worker's
     std::optional<FileSource> _source;  // the worker's, or under _mutex while it is idle
 
     std::mutex _mutex;

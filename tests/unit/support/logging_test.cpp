@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <QCoroTask>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "common/test_support.h"
 #include "support/di/registry.h"
@@ -239,6 +242,36 @@ TEST_F(LoggingTest, UnavailableDocumentsFolderIsReportedOnceAndLinesDropped) {
     const std::string console = testing::internal::GetCapturedStderr();
     EXPECT_EQ(QString::fromStdString(console).count("Error while wait for file "), 1) << console;
     EXPECT_FALSE(file.isLocated());
+}
+
+// The disk fills up under the log file: what did not reach it is not counted as written, and
+// the failure is said once, not per batch.
+TEST_F(LoggingTest, AFullDiskIsReportedOnceAndItsRowsNotCounted) {
+    LimitedFileOutput file;
+    // Long enough that the captured console, a file too, fits under the same cap.
+    const QString before(4000, QLatin1Char('b'));
+    file.output({{before}, {}});
+    ASSERT_EQ(file.rowsCount(), 1);
+    // Files of this process end where the log file ends now (EFBIG, as on a full disk).
+    rlimit unlimited{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit full{rlim_t(QFileInfo(logFile()).size()), unlimited.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    testing::internal::CaptureStderr();
+    for (const char* line : {"lost 1", "lost 2", "lost 3"}) {
+        file.output({{line}, {}});
+        file.flush();
+    }
+    const std::string console = testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(QString::fromStdString(console).count("Error while writing file "), 1) << console;
+    EXPECT_EQ(file.rowsCount(), 1);
+    file.output({{"after"}, {}});
+    EXPECT_EQ(file.readLines(), QStringList({before, "after"}));
+    EXPECT_EQ(file.rowsCount(), 2);
 }
 
 TEST_F(LoggingTest, UpdateLoggerReplaysTheRingKeepsShippingAndSendsNothingTwice) {
