@@ -7,6 +7,7 @@
 #include <QUrlQuery>
 #include <algorithm>
 #include <array>
+#include <bitset>
 
 namespace SecretMask {
 
@@ -60,10 +61,16 @@ QJsonValue maskJson(const QJsonValue& value) {
     return value;
 }
 
+uchar asciiLower(char byte) {
+    return byte >= 'A' && byte <= 'Z' ? uchar(byte - 'A' + 'a') : uchar(byte);
+}
+
 // The keys to look for in a text: a key that holds another ("access_token") is found
-// through it, so only the shortest forms remain, listed by their first letter.
+// through it, so only the shortest forms remain, listed by their first letter, and the
+// letter pairs they begin with are marked.
 struct KeySearch {
     std::array<QList<QByteArrayView>, 128> byFirstLetter;
+    std::bitset<128 * 128> firstPairs;
 
     KeySearch() {
         for (const char* key : secretKeys) {
@@ -72,27 +79,26 @@ struct KeySearch {
                 std::any_of(secretKeys.begin(), secretKeys.end(), [&](const char* other) {
                     return view != QByteArrayView(other) && view.contains(QByteArrayView(other));
                 });
-            if (!holdsAnother) byFirstLetter[uchar(key[0])].append(view);
+            if (holdsAnother) continue;
+            byFirstLetter[uchar(key[0])].append(view);
+            firstPairs.set(uchar(key[0]) * 128 + uchar(key[1]));
         }
     }
 };
 
-uchar asciiLower(char byte) {
-    return byte >= 'A' && byte <= 'Z' ? uchar(byte - 'A' + 'a') : uchar(byte);
-}
-
 // Cheap test before any parsing: most texts (live contexts among them) name no secret. Every
-// key is lower-case ASCII, so one pass over the UTF-8 bytes compares keys only where a byte
-// could start one.
+// key is lower-case ASCII, so one pass over the UTF-8 bytes compares keys only where two
+// bytes could begin one.
 bool mayHoldSecret(const QByteArray& utf8) {
     static const KeySearch search;
     const char* bytes = utf8.constData();
     const qsizetype size = utf8.size();
-    for (qsizetype at = 0; at < size; ++at) {
-        const uchar letter = asciiLower(bytes[at]);
-        if (letter >= 128) continue;
-        for (const QByteArrayView key : search.byFirstLetter[letter])
-            if (key.size() <= size - at && asciiLower(bytes[at + 1]) == uchar(key[1]) &&
+    for (qsizetype at = 0; at + 1 < size; ++at) {
+        const uchar first = asciiLower(bytes[at]), second = asciiLower(bytes[at + 1]);
+        if (first >= 128 || second >= 128 || !search.firstPairs.test(first * 128 + second))
+            continue;
+        for (const QByteArrayView key : search.byFirstLetter[first])
+            if (key.size() <= size - at &&
                 qstrnicmp(bytes + at, key.size(), key.data(), key.size()) == 0)
                 return true;
     }

@@ -141,6 +141,10 @@ Promotion Promotion::fromJson(const JsonReader& json) {
     return promotion;
 }
 
+bool Promotion::operator==(const Promotion& other) const {
+    return name == other.name && tags == other.tags && imageUrl == other.imageUrl;
+}
+
 OrderedJson Promotion::toJson() const {
     return OrderedJson::object(
         {{"name", name}, {"tags", JsonWrite::texts(tags)}, {"imageUrl", imageUrl}});
@@ -155,6 +159,16 @@ Recommendation Recommendation::fromJson(const JsonReader& json) {
     recommendation.weight = json.decimal(QLatin1String("weight"));
     recommendation.weightType = json.lineText(QLatin1String("weightType"));
     return recommendation;
+}
+
+bool Recommendation::operator==(const Recommendation& other) const {
+    // A decimal is written with its scale: 2.0 and 2.00 are different texts.
+    const auto sameText = [](const Decimal& a, const Decimal& b) {
+        return a == b && a.scale() == b.scale();
+    };
+    return name == other.name && tags == other.tags && imageUrl == other.imageUrl &&
+           sameText(price, other.price) && sameText(weight, other.weight) &&
+           weightType == other.weightType;
 }
 
 OrderedJson Recommendation::toJson() const {

@@ -64,6 +64,8 @@ struct Promotion : JsonSerializableModel {
 
     // The name's runs, at most `maxLines` lines of it (0 or less: all).
     QList<TextItem> getNameTextItems(int maxLines) const;
+    // Field by field: the same answer as comparing the JSON texts, without writing them.
+    bool operator==(const Promotion& other) const;
     static Promotion fromJson(const JsonReader& json);
     OrderedJson toJson() const override;
 };
@@ -76,6 +78,7 @@ struct Recommendation : JsonSerializableModel {
     Decimal price, weight;
     QString weightType;
 
+    bool operator==(const Recommendation& other) const;  // field by field, as Promotion's
     static Recommendation fromJson(const JsonReader& json);
     OrderedJson toJson() const override;
 };

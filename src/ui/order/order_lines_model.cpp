@@ -310,13 +310,14 @@ void OrderLinesModel::updateMarkFill() {
 void OrderLinesModel::updatePriceTexts() {
     const QString currency = currencyText();
     QStringList texts;
-    QSet<QString> seen;  // orders of thousands of distinct prices stay linear
+    // Orders of thousands of distinct prices stay linear; a price many lines share is
+    // joined to the currency once.
+    QSet<QString> seen;
     for (const Row& row : std::as_const(_rows)) {
         for (const QString& price : row.priceTexts) {
-            QString text = price + currency;
-            if (seen.contains(text)) continue;
-            seen.insert(text);
-            texts.append(std::move(text));
+            if (seen.contains(price)) continue;
+            seen.insert(price);
+            texts.append(price + currency);
         }
     }
     QString widest;

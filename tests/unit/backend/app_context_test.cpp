@@ -147,3 +147,32 @@ TEST(AppContextWire, WritesKeysInOrderWithOmissionsAndRoundTrips) {
 }
 
 }  // namespace
+
+// Cards are compared field by field; the answer must be the one their JSON texts give.
+TEST(AppContextModel, CardsCompareAsTheirTexts) {
+    const char* base =
+        R"({"name":"Лимонад","tags":["new","hot"],"imageUrl":"http://x/1.png","price":"2.0","weight":300,"weightType":"мл"})";
+    const std::vector<const char*> others = {
+        base,
+        R"({"name":"Лимонад ","tags":["new","hot"],"imageUrl":"http://x/1.png","price":"2.0","weight":300,"weightType":"мл"})",
+        R"({"name":"Лимонад","tags":["hot","new"],"imageUrl":"http://x/1.png","price":"2.0","weight":300,"weightType":"мл"})",
+        R"({"name":"Лимонад","tags":["new","hot"],"imageUrl":"http://x/2.png","price":"2.0","weight":300,"weightType":"мл"})",
+        R"({"name":"Лимонад","tags":["new","hot"],"imageUrl":"http://x/1.png","price":"2.00","weight":300,"weightType":"мл"})",
+        R"({"name":"Лимонад","tags":["new","hot"],"imageUrl":"http://x/1.png","price":2,"weight":300,"weightType":"мл"})",
+        R"({"name":"Лимонад","tags":["new","hot"],"imageUrl":"http://x/1.png","price":"2.0","weight":"300.0","weightType":"мл"})",
+        R"({"name":"Лимонад","tags":["new","hot"],"imageUrl":"http://x/1.png","price":"2.0","weight":300,"weightType":"г"})",
+    };
+    const auto recommendation = [](const char* json) {
+        return Recommendation::fromJson(JsonReader::parse(QByteArray(json)));
+    };
+    const auto promotion = [](const char* json) {
+        return Promotion::fromJson(JsonReader::parse(QByteArray(json)));
+    };
+    for (const char* other : others) {
+        const Recommendation a = recommendation(base), b = recommendation(other);
+        EXPECT_EQ(a == b, a.jsonText() == b.jsonText()) << other;
+        const Promotion p = promotion(base), q = promotion(other);
+        EXPECT_EQ(p == q, p.jsonText() == q.jsonText()) << other;
+    }
+    EXPECT_FALSE(recommendation(base) == recommendation(others[4]));  // 2.0 is not 2.00
+}
