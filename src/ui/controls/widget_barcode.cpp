@@ -90,6 +90,9 @@ void WidgetBarcode::regenerate() {
 }
 
 WidgetBarcode::Symbol WidgetBarcode::generate(const QString& text, const QString& type) {
+    // Nothing to encode yet (no invitation link before the first context): an empty box, and
+    // nothing for support to chase in the log.
+    if (text.isEmpty()) return {};
     const int symbology = symbologyOf(type, text);
     if (symbology != BARCODE_QRCODE) {
         Symbol symbol = encode(text, symbology);

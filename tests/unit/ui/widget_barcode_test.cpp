@@ -123,6 +123,10 @@ TEST_F(WidgetBarcodeTest, TooMuchForAQrCodeDrawsAnEmptyBoxWithoutCrashing) {
 TEST_F(WidgetBarcodeTest, ItemRegeneratesWhenTextOrTypeChanges) {
     WidgetBarcode item;
     QSignalSpy regenerated(&item, &WidgetBarcode::symbolChanged);
+    WidgetBarcode empty;
+    empty.setType("code128");  // no text yet: an empty box, and no error logged
+    EXPECT_FALSE(empty.valid());
+    EXPECT_TRUE(output->lines.filter("Barcode error").isEmpty());
     item.setText("one");
     EXPECT_TRUE(item.valid());
     item.setType("code128");
