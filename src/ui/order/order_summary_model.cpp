@@ -2,6 +2,7 @@
 
 #include "ui/controls/design_grounds.h"
 
+#include "brand/service_tavlen_design.h"
 #include "ui/order/change_marks.h"
 #include "ui/order/tools_mapper.h"
 #include "ui/order/tools_mapper_decimal.h"
@@ -18,6 +19,8 @@ Decimal OrderSummaryModel::totalToPay(const Order& order, RoundingRule rule) {
 void OrderSummaryModel::update(const Order& order, RoundingRule rule, DesignPreset preset,
                                bool dark, bool upperCase, const QString& currencySign,
                                bool markChanges) {
+    const Look before = look();
+    const QString figuresBefore = figuresText();
     _preset = preset;
     _dark = dark;
     _currencyText = ToolsMapperDecimal::currencySuffix(currencySign, upperCase);
@@ -30,7 +33,21 @@ void OrderSummaryModel::update(const Order& order, RoundingRule rule, DesignPres
         _totalChangedAt = ChangeMarks::now();
     }
     _total = total;
-    emit changed();
+    const bool lookDiffers = look() != before;
+    if (lookDiffers) emit lookChanged();
+    if (lookDiffers || figuresText() != figuresBefore) emit figuresChanged();
+}
+
+OrderSummaryModel::Look OrderSummaryModel::look() const {
+    return {currentDesignRevision(), _preset,         _dark, _currencyText,
+            _discount.sign() > 0,    _pointsSpent > 0};
+}
+
+// Every figure as drawn, scales included: one text to compare.
+QString OrderSummaryModel::figuresText() const {
+    return QStringList{_amountText,       _discount.toString(),    QString::number(_pointsSpent),
+                       _total.toString(), _totalChange.toString(), QString::number(_totalChangedAt)}
+        .join(QLatin1Char('|'));
 }
 
 QString OrderSummaryModel::onPage(const QString& textKey) const {

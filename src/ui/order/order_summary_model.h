@@ -18,27 +18,27 @@ class OrderSummaryModel : public QObject {
     Q_PROPERTY(QString labelStyleKey READ labelStyleKey CONSTANT)
     Q_PROPERTY(QString totalLabelStyleKey READ totalLabelStyleKey CONSTANT)
     Q_PROPERTY(QString totalStyleKey READ totalStyleKey CONSTANT)
-    Q_PROPERTY(QString labelColorKey READ labelColorKey NOTIFY changed)
-    Q_PROPERTY(QString dividerColorKey READ dividerColorKey NOTIFY changed)
-    Q_PROPERTY(QString currencyText READ currencyText NOTIFY changed)
-    Q_PROPERTY(QString amountText READ amountText NOTIFY changed)
-    Q_PROPERTY(QString amountColorKey READ amountColorKey NOTIFY changed)
-    Q_PROPERTY(double discountValue READ discountValue NOTIFY changed)
-    Q_PROPERTY(int discountDecimals READ discountDecimals NOTIFY changed)
-    Q_PROPERTY(QString discountPrefix READ discountPrefix NOTIFY changed)
-    Q_PROPERTY(QString discountText READ discountText NOTIFY changed)
-    Q_PROPERTY(QString discountColorKey READ discountColorKey NOTIFY changed)
-    Q_PROPERTY(QString discountCurrencyColorKey READ discountCurrencyColorKey NOTIFY changed)
-    Q_PROPERTY(QString pointsText READ pointsText NOTIFY changed)
-    Q_PROPERTY(QString pointsColorKey READ pointsColorKey NOTIFY changed)
-    Q_PROPERTY(double totalValue READ totalValue NOTIFY changed)
-    Q_PROPERTY(int totalDecimals READ totalDecimals NOTIFY changed)
-    Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
-    Q_PROPERTY(QString totalColorKey READ totalColorKey NOTIFY changed)
+    Q_PROPERTY(QString labelColorKey READ labelColorKey NOTIFY lookChanged)
+    Q_PROPERTY(QString dividerColorKey READ dividerColorKey NOTIFY lookChanged)
+    Q_PROPERTY(QString currencyText READ currencyText NOTIFY lookChanged)
+    Q_PROPERTY(QString amountText READ amountText NOTIFY figuresChanged)
+    Q_PROPERTY(QString amountColorKey READ amountColorKey NOTIFY lookChanged)
+    Q_PROPERTY(double discountValue READ discountValue NOTIFY figuresChanged)
+    Q_PROPERTY(int discountDecimals READ discountDecimals NOTIFY figuresChanged)
+    Q_PROPERTY(QString discountPrefix READ discountPrefix NOTIFY lookChanged)
+    Q_PROPERTY(QString discountText READ discountText NOTIFY figuresChanged)
+    Q_PROPERTY(QString discountColorKey READ discountColorKey NOTIFY lookChanged)
+    Q_PROPERTY(QString discountCurrencyColorKey READ discountCurrencyColorKey NOTIFY lookChanged)
+    Q_PROPERTY(QString pointsText READ pointsText NOTIFY figuresChanged)
+    Q_PROPERTY(QString pointsColorKey READ pointsColorKey NOTIFY lookChanged)
+    Q_PROPERTY(double totalValue READ totalValue NOTIFY figuresChanged)
+    Q_PROPERTY(int totalDecimals READ totalDecimals NOTIFY figuresChanged)
+    Q_PROPERTY(QString totalText READ totalText NOTIFY figuresChanged)
+    Q_PROPERTY(QString totalColorKey READ totalColorKey NOTIFY lookChanged)
     // The last change of the total within the same order ("+ 350 ₽" / "− 120 ₽") and when
     // it was made, on the ChangeMarks clock (0: none).
-    Q_PROPERTY(QString totalChangeText READ totalChangeText NOTIFY changed)
-    Q_PROPERTY(double totalChangedAt READ totalChangedAtMs NOTIFY changed)
+    Q_PROPERTY(QString totalChangeText READ totalChangeText NOTIFY figuresChanged)
+    Q_PROPERTY(double totalChangedAt READ totalChangedAtMs NOTIFY figuresChanged)
 
 public:
     explicit OrderSummaryModel(QObject* parent = nullptr);
@@ -80,9 +80,24 @@ public:
     QString zeroColorKey() const;
 
 signals:
-    void changed();
+    // Colours, the currency and the signs that choose them; the figures follow a new look too.
+    void lookChanged();
+    void figuresChanged();
 
 private:
+    // What the colour keys depend on, the design's colours among them: most contexts change
+    // the figures only.
+    struct Look {
+        quint64 designRevision = 0;
+        DesignPreset preset = DesignPreset::basic;
+        bool dark = false;
+        QString currencyText;
+        bool discounted = false, pointsSpent = false;
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const;
+    QString figuresText() const;
+
     DesignPreset _preset = DesignPreset::basic;
     bool _dark = false;
     QString _currencyText;

@@ -345,6 +345,38 @@ TEST_F(OrderViewModelTest, TheTotalsChangeIsShownWithinOneOrderOnly) {
     ChangeMarks::setClock({});
 }
 
+// The summary's colours are asked again only when their look changes: a new total alone
+// changes its figures.
+TEST_F(OrderViewModelTest, SummarySaysWhatKindOfChangeItMade) {
+    const auto order = [](int cost, const char* discount) {
+        return QStringLiteral(R"({"order":{"id":"o1","discountAmount":"%2","orderItems":[
+            {"primary":{"name":"A","quantity":1,"cost":"%1"}}]}})")
+            .arg(cost)
+            .arg(QLatin1String(discount))
+            .toUtf8();
+    };
+    setContext(order(500, "0"));
+    OrderViewModel* model = makeModel(&owner);
+    const OrderSummaryModel* summary = model->summary();
+    QSignalSpy look(summary, &OrderSummaryModel::lookChanged);
+    QSignalSpy figures(summary, &OrderSummaryModel::figuresChanged);
+    const auto seen = [&] {
+        const std::pair<qsizetype, qsizetype> counts{look.count(), figures.count()};
+        look.clear();
+        figures.clear();
+        return counts;
+    };
+    setContext(order(500, "0"));
+    EXPECT_EQ(seen(), std::make_pair(qsizetype(0), qsizetype(0)));
+    setContext(order(850, "0"));
+    EXPECT_EQ(seen(), std::make_pair(qsizetype(0), qsizetype(1)));
+    setContext(order(850, "50"));  // a discount takes its own colour
+    EXPECT_EQ(seen(), std::make_pair(qsizetype(1), qsizetype(1)));
+    EXPECT_EQ(summary->discountColorKey(), summary->positiveColorKey());
+    model->setPreset(QStringLiteral("modern"));
+    EXPECT_EQ(seen().first, 1);
+}
+
 TEST_F(OrderViewModelTest, SummaryTotalsFollowTheRoundingRule) {
     setContext(fixture("context/order.json"));
     OrderViewModel* model = makeModel(&owner);
