@@ -57,6 +57,11 @@ QString textOf(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+// Doubles within this converts to 64 bits without overflow.
+bool fitsInt64(double value) {
+    return value > -9.2e18 && value < 9.2e18;
+}
+
 // A number as Qt reads it: integral values exactly, the rest as a double.
 std::optional<qint64> exactInteger(dom::element element) {
     switch (element.type()) {
@@ -69,8 +74,7 @@ std::optional<qint64> exactInteger(dom::element element) {
         }
         case dom::element_type::DOUBLE: {
             const double value = element.get_double().value_unsafe();
-            if (value >= -9.2e18 && value <= 9.2e18 && std::trunc(value) == value)
-                return qint64(value);
+            if (fitsInt64(value) && std::trunc(value) == value) return qint64(value);
             return std::nullopt;
         }
         default:
@@ -275,8 +279,7 @@ std::optional<qint64> JsonReader::optionalInteger(QLatin1String key) const {
     if (!isNumber(*found)) fail(key, "a number");
     if (const auto exact = exactInteger(*found)) return exact;
     const double value = std::trunc(doubleOf(*found));
-    if (!std::isfinite(value) || value >= 9.2e18 || value <= -9.2e18)
-        fail(key, "a number within 64 bits");
+    if (!std::isfinite(value) || !fitsInt64(value)) fail(key, "a number within 64 bits");
     return static_cast<qint64>(value);
 }
 
