@@ -144,6 +144,9 @@ private:
     QString _user;
 };
 
+// Its appearance in the home folder makes the program export what staff can export.
+const QString staffTrigger = QStringLiteral("staff-export");
+
 // The real program in a home of its own, its standard output and error kept.
 class Screen {
 public:
@@ -155,6 +158,7 @@ public:
         environment.insert("XDG_CACHE_HOME", home.filePath("cache"));
         environment.insert("GS_PLANTED_PRODUCT_RCC", rcc);
         environment.insert("GS_PLANTED_LOG_PUSH_MS", "1000");
+        environment.insert("GS_PLANTED_STAFF_TRIGGER", home.filePath(staffTrigger));
         environment.remove("QT_QPA_PLATFORM");
         _process.setProcessEnvironment(environment);
         _process.start(QStringLiteral(GS_PLANTED_SCREEN), arguments);
@@ -168,7 +172,10 @@ public:
     bool running() const { return _process.state() == QProcess::Running; }
     // Ends it with the signal; true when it is gone.
     bool end(int signal) {
-        ::kill(static_cast<pid_t>(_process.processId()), signal);
+        // A program already gone has no id: kill(0) would signal the test's own group.
+        const auto pid = static_cast<pid_t>(_process.processId());
+        if (pid <= 0) return false;
+        ::kill(pid, signal);
         return waitUntil([this] { return _process.state() == QProcess::NotRunning; }, 10000);
     }
     QByteArray output() {
@@ -323,6 +330,20 @@ TEST(SecretLeak, PlantedSecretsStayInTheKeyring) {
             << "the screen did not log in to the broker again";
         EXPECT_TRUE(screen.running()) << screen.output().toStdString();
 
+        // Support staff export the home's data, the logs, single lines, each request's
+        // payload and copy lines to the clipboard, after all of the above was logged.
+        {
+            QFile trigger(home.filePath(staffTrigger));
+            ASSERT_TRUE(trigger.open(QIODevice::WriteOnly));
+        }
+        const auto staffReport = [&] {
+            QFile done(home.filePath(staffTrigger + ".done"));
+            return done.open(QIODevice::ReadOnly) ? done.readAll() : QByteArray();
+        };
+        EXPECT_TRUE(waitUntil([&] { return staffReport().contains("requests exported"); }, 60000))
+            << "the staff exports did not finish: " << staffReport().toStdString()
+            << screen.output().right(4000).toStdString();
+
         // A crash, captured into the data folder.
         ASSERT_TRUE(screen.end(SIGSEGV));
         firstOutput = screen.output();
@@ -388,6 +409,22 @@ TEST(SecretLeak, PlantedSecretsStayInTheKeyring) {
     EXPECT_EQ(findings({{"the log push header", logCredentials.join('\n').toUtf8()}}),
               QStringList{"log push credentials found in the log push header"});
     EXPECT_TRUE(json(stand.get("/_stand/envelopes")).contains("HttpError"));
+    // The exports ran and hold what staff look for.
+    const auto exported = [&](const QString& name, const QByteArray& content) {
+        return std::any_of(places.cbegin(), places.cend(), [&](const Place& place) {
+            return place.name.contains("Documents/" + name) && place.data.contains(content);
+        });
+    };
+    EXPECT_TRUE(exported("debug-home.txt", "pos-terminal-7"));
+    EXPECT_TRUE(exported("logs-", "planted greeting"));
+    EXPECT_TRUE(exported("log-line-", ""));
+    EXPECT_TRUE(exported("debug-request-1.txt", "Headers"));
+    EXPECT_TRUE(exported("debug-request-", "Authorization: ***")) << "no request was exported";
+    const auto clipboard = std::find_if(places.cbegin(), places.cend(), [](const Place& place) {
+        return place.name.endsWith(staffTrigger + ".clipboard");
+    });
+    ASSERT_NE(clipboard, places.cend());
+    EXPECT_TRUE(clipboard->data.contains("planted greeting")) << "nothing was copied";
     const auto logFile = std::find_if(places.cbegin(), places.cend(), [](const Place& place) {
         return place.name.endsWith("app_logs.txt");
     });
