@@ -40,6 +40,10 @@ void StandServer::mount(const QString& prefix, StandService* service, Gate gate)
 }
 
 bool StandServer::handleRequest(const QHttpServerRequest& qtRequest, QTcpSocket* socket) {
+    // An answer is written as headers and body: with Nagle's rule the body waited for the
+    // client's delayed acknowledgement (40 ms on loopback). Servers in front of the back end
+    // send at once, and so does the stand.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     const StandRequest request = StandRequest::from(qtRequest);
     if (_control && !request.segments.isEmpty() && request.segments.first() == controlPrefix) {
         answer(socket, request, _control->handle(request));

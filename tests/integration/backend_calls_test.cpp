@@ -1,5 +1,7 @@
 #include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QJsonDocument>
+#include <algorithm>
 
 #include "backend/api/request.h"
 #include "backend/api/rest_clients.h"
@@ -134,6 +136,31 @@ TEST_F(BackendCalls, RefusedPasswordGrantClearsTheTokenPair) {
     stand->addFault({{"path", "/openid-connect/token"}, {"status", 503}, {"times", 1}});
     EXPECT_TRUE(runRequest(connect()).isError);
     EXPECT_TRUE(di.get<ServiceAuth>()->authData().has_value());
+}
+
+// An answer goes out as headers and body; a server holding the body back until the first part
+// is acknowledged makes every call on a kept connection wait out the peer's delayed
+// acknowledgement (40 ms on Linux). The stand must answer as a real server does, or every
+// timing measured against it carries that wait.
+TEST_F(BackendCalls, CallsOnAKeptConnectionAreAnsweredWithoutWaitingForAnAcknowledgement) {
+    obtainToken();
+    // The subscribe's answer carries the terminal's order: an answer of several kilobytes.
+    stand->post("/_stand/context",
+                {{"terminalId", "pos-terminal-7"}, {"greetingText", QString(8000, u'x')}});
+    stand->post("/_stand/subscribe-delay", {{"ms", 0}});
+    const TaskResponse task = syncWait(terminals()->sendTask(
+        "iiko-front-plugin", TaskData::guestScreenSubscribe("t-1", "Экран", "guest-screen-app"),
+        "pos-terminal-7"));
+    std::vector<qint64> elapsedUs;
+    for (int call = 0; call < 9; ++call) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto details = runRequest(terminals()->getTask(task.id));
+        elapsedUs.push_back(timer.nsecsElapsed() / 1000);
+        ASSERT_FALSE(details.isError);
+    }
+    std::sort(elapsedUs.begin(), elapsedUs.end());
+    EXPECT_LT(elapsedUs[elapsedUs.size() / 2], 20000) << "median of nine calls, µs";
 }
 
 TEST_F(BackendCalls, BadAnswersAndDeadServersEndInOneNetworkFailure) {
