@@ -49,12 +49,6 @@ Column {
         property: "markLevel"
     }
 
-    // A field of one half of a two-product line; empty while the row is being replaced.
-    function part(index: int, key: string): var {
-        const product = line.products[index]
-        return product ? product[key] : (key === "modifiers" ? [] : "")
-    }
-
     // The inline components read the lines model and singletons only; what they draw
     // comes in through their properties.
     component Gap: Item {
@@ -255,6 +249,66 @@ Column {
         }
     }
 
+    // The two halves of a two-product line, indented under its name.
+    component Halves: Column {
+        id: halves
+
+        property OrderLinesModel lines
+        property real priceWidth
+        property bool first
+        property var products: []
+
+        // A field of one half; empty while the row is being replaced.
+        function part(index: int, key: string): var {
+            const product = halves.products[index]
+            return product ? product[key] : (key === "modifiers" ? [] : "")
+        }
+
+        Gap { height: 20 * Ui.Scale.h }
+        WidgetAppDivider { width: halves.width; emphasised: true }
+        Gap { height: 20 * Ui.Scale.h }
+
+        ProductRow {
+            width: halves.width
+            lines: halves.lines
+            priceWidth: halves.priceWidth
+            first: halves.first
+            name: halves.part(0, "name")
+            quantityText: halves.part(0, "quantityText")
+            priceText: halves.part(0, "priceText")
+        }
+
+        ModifiersBlock {
+            x: 20 * Ui.Scale.w
+            width: halves.width - x
+            lines: halves.lines
+            priceWidth: halves.priceWidth
+            modifiers: halves.part(0, "modifiers")
+        }
+
+        Gap { height: 20 * Ui.Scale.h }
+        WidgetAppDivider { width: halves.width; emphasised: true }
+        Gap { height: 20 * Ui.Scale.h }
+
+        ProductRow {
+            width: halves.width
+            lines: halves.lines
+            priceWidth: halves.priceWidth
+            first: halves.first
+            name: halves.part(1, "name")
+            quantityText: halves.part(1, "quantityText")
+            priceText: halves.part(1, "priceText")
+        }
+
+        ModifiersBlock {
+            x: 20 * Ui.Scale.w
+            width: halves.width - x
+            lines: halves.lines
+            priceWidth: halves.priceWidth
+            modifiers: halves.part(1, "modifiers")
+        }
+    }
+
     // The mark's fill behind the line: takes no room in the column.
     Item {
         width: line.width
@@ -286,62 +340,30 @@ Column {
         nameOnly: line.twoProducts
     }
 
-    ModifiersBlock {
+    // Most lines have no modifiers and one dish: the blocks for more are made only for the
+    // lines that show them. What they draw is handed in, as to the modifier rows.
+    Loader {
         x: 20 * Ui.Scale.w
         width: line.width - x
-        lines: line.lines
-        priceWidth: line.priceWidth
-        modifiers: line.modifiers
+        active: line.modifiers.length > 0
+        sourceComponent: ModifiersBlock {}
+        onLoaded: {
+            item.lines = Qt.binding(() => line.lines)
+            item.priceWidth = Qt.binding(() => line.priceWidth)
+            item.modifiers = Qt.binding(() => line.modifiers)
+        }
     }
 
-    // The two halves of a two-product line, indented under its name.
-    Column {
+    Loader {
         x: 20 * Ui.Scale.w
         width: line.width - x
-        visible: line.twoProducts
-
-        Gap { height: 20 * Ui.Scale.h }
-        WidgetAppDivider { width: parent.width; emphasised: true }
-        Gap { height: 20 * Ui.Scale.h }
-
-        ProductRow {
-            width: parent.width
-            lines: line.lines
-            priceWidth: line.priceWidth
-            first: line.isFirst
-            name: line.part(0, "name")
-            quantityText: line.part(0, "quantityText")
-            priceText: line.part(0, "priceText")
-        }
-
-        ModifiersBlock {
-            x: 20 * Ui.Scale.w
-            width: parent.width - x
-            lines: line.lines
-            priceWidth: line.priceWidth
-            modifiers: line.part(0, "modifiers")
-        }
-
-        Gap { height: 20 * Ui.Scale.h }
-        WidgetAppDivider { width: parent.width; emphasised: true }
-        Gap { height: 20 * Ui.Scale.h }
-
-        ProductRow {
-            width: parent.width
-            lines: line.lines
-            priceWidth: line.priceWidth
-            first: line.isFirst
-            name: line.part(1, "name")
-            quantityText: line.part(1, "quantityText")
-            priceText: line.part(1, "priceText")
-        }
-
-        ModifiersBlock {
-            x: 20 * Ui.Scale.w
-            width: parent.width - x
-            lines: line.lines
-            priceWidth: line.priceWidth
-            modifiers: line.part(1, "modifiers")
+        active: line.twoProducts
+        sourceComponent: Halves {}
+        onLoaded: {
+            item.lines = Qt.binding(() => line.lines)
+            item.priceWidth = Qt.binding(() => line.priceWidth)
+            item.first = Qt.binding(() => line.isFirst)
+            item.products = Qt.binding(() => line.products)
         }
     }
 
