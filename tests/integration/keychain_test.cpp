@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include "common/test_support.h"
@@ -57,6 +59,35 @@ TEST(KeychainIntegration, SecretRoundTripsThroughTheKeyringAndNeverReachesTheFil
     syncWait(reopened->flush());
     EXPECT_EQ(syncWait(store->read(key)), std::nullopt);
     di.reset();
+}
+
+// The screen's loop is busy for a while at start (its views load, its first frame is drawn):
+// the keyring must answer meanwhile, so that the stored pairing is known the moment the loop
+// is free, not after as many more turns as the Secret Service needs round trips.
+TEST(KeychainIntegration, TheKeyringAnswersWhileTheCallersLoopIsBusy) {
+    const QString service =
+        "guest-screen-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    KeychainSecretStore store(service);
+    syncWait(store.write("ServiceAuth.keyStorageAuthData", "a stored pair"));
+
+    for (int round = 0; round < 3; ++round) {
+        std::optional<QString> answer;
+        bool answered = false;
+        auto reading = [](KeychainSecretStore& from, std::optional<QString>& into,
+                          bool& done) -> QCoro::Task<void> {
+            into = co_await from.read("ServiceAuth.keyStorageAuthData");
+            done = true;
+        }(store, answer, answered);
+        // Busy as when loading views: no event is handled.
+        QThread::msleep(400);
+        // One turn hands over what arrived meanwhile.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(answered) << "round " << round;
+        syncWait(std::move(reading));
+        EXPECT_EQ(answer.value_or(QString()), "a stored pair");
+    }
+    syncWait(store.remove("ServiceAuth.keyStorageAuthData"));
 }
 
 }  // namespace
