@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QPainter>
 
@@ -114,3 +115,26 @@ TEST_F(ClientPhoto, PlaceholderWhileThePhotoCannotLoad) {
 }
 
 }  // namespace
+
+// A name of thousands of characters: its line shrinks and elides as for any long name, and the
+// screen shows it without holding its frames (it laid the whole name out at every size tried).
+TEST_F(ClientPhoto, AGiantNameIsElidedWithoutHoldingTheScreen) {
+    startLinked(fullHdSize);
+    QJsonObject context = RenderContexts::order(*stand);
+    QJsonObject order = context.value("order").toObject();
+    QJsonObject client = order.value("client").toObject();
+    const QString giant = QStringLiteral("Анна \U0001F355 очень длинное имя ").repeated(200);
+    client.insert("name", giant);
+    order.insert("client", client);
+    context.insert("order", order);
+    QElapsedTimer shown;
+    shown.start();
+    ASSERT_TRUE(screen->publish(context));
+    ASSERT_TRUE(screen->waitFrames(2));
+    EXPECT_LT(shown.elapsed(), 400) << "ms from the context to its second frame";
+    const QQuickItem* name = screen->item("clientName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->property("truncated").toBool());
+    EXPECT_TRUE(giant.startsWith(name->property("text").toString().left(20), Qt::CaseInsensitive));
+    GuestScreenHarness::save(screen->grab(), QStringLiteral("client_giant_name"));
+}

@@ -1,5 +1,6 @@
 #include "backend/json/display_text.h"
 
+#include <QTextBoundaryFinder>
 #include <algorithm>
 
 namespace {
@@ -51,4 +52,12 @@ QString singleLineText(const QString& text) {
     QString line = displayText(text);
     line.replace(u'\n', u' ');
     return line;
+}
+
+QString shownPart(const QString& text, qsizetype limit) {
+    if (text.size() <= limit) return text;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(limit);
+    const qsizetype cut = characters.isAtBoundary() ? limit : characters.toPreviousBoundary();
+    return text.left(std::max<qsizetype>(cut, 0));
 }

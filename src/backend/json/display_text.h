@@ -12,3 +12,9 @@ QString displayText(const QString& text);  // the same text, shared, when nothin
 
 // For views that draw one line: line breaks become blanks.
 QString singleLineText(const QString& text);
+
+// For a label that can show at most `limit` characters whatever its font size: the text cut
+// there, between two characters as drawn (never inside an emoji or a letter with its marks).
+// A fitted label lays its whole text out at every size it tries, so a name of thousands of
+// characters would hold the screen for a second; what is cut never fits on it anyway.
+QString shownPart(const QString& text, qsizetype limit);

@@ -77,6 +77,7 @@ Rectangle {
                 // Narrow panels shrink the big name before they cut it.
                 Text {
                     id: nameLine
+                    objectName: "clientName"
                     Layout.fillWidth: true
                     text: greeting.clientName
                     fontSizeMode: Text.HorizontalFit

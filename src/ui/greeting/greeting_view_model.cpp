@@ -1,5 +1,6 @@
 #include "ui/greeting/greeting_view_model.h"
 
+#include "backend/json/display_text.h"
 #include "ui/controls/design_grounds.h"
 
 #include <QRegularExpression>
@@ -65,7 +66,10 @@ bool GreetingViewModel::tall() const {
 }
 
 QString GreetingViewModel::clientName() const {
-    return _order.client ? caps(_order.client->name) : QString();
+    // One line shrinking to 0.6 of the name style: some 250 narrow letters on the widest
+    // panel; the rest is elided on any screen.
+    constexpr qsizetype shownNameLimit = 400;
+    return _order.client ? caps(shownPart(_order.client->name, shownNameLimit)) : QString();
 }
 
 QString GreetingViewModel::pointsText() const {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 #include "common/test_support.h"
@@ -90,6 +92,21 @@ TEST_F(GreetingTest, ClientCardShapes) {
     setContext(R"({"order":{"client":{"name":"A"}}})");
     EXPECT_FALSE(model->tall());
     EXPECT_FALSE(model->hasMessage());
+}
+
+// The name's one line shrinks and elides; laying out thousands of characters at every size it
+// tries held the screen for over a second.
+TEST_F(GreetingTest, AGiantClientNameIsCutToWhatTheLineCanShow) {
+    auto* model = new GreetingViewModel(&owner);
+    const QString giant = QStringLiteral("Анна \U0001F355 ").repeated(700);
+    setContext(
+        QJsonDocument(QJsonObject{{"order", QJsonObject{{"client", QJsonObject{{"name", giant}}}}}})
+            .toJson());
+    const QString shown = model->clientName();
+    EXPECT_GE(shown.size(), 300);
+    EXPECT_LE(shown.size(), 400);
+    EXPECT_TRUE(giant.toUpper().startsWith(shown));
+    EXPECT_FALSE(shown.back().isHighSurrogate());
 }
 
 TEST_F(GreetingTest, InvitationNeedsOneOfItsTexts) {
