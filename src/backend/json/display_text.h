@@ -18,3 +18,6 @@ QString singleLineText(const QString& text);
 // A fitted label lays its whole text out at every size it tries, so a name of thousands of
 // characters would hold the screen for a second; what is cut never fits on it anyway.
 QString shownPart(const QString& text, qsizetype limit);
+// How many characters one line of the widest panel can show at the smallest size a fitted
+// text takes (some 250 narrow letters), with room to spare.
+inline constexpr qsizetype charactersPerShownLine = 400;

@@ -66,10 +66,8 @@ bool GreetingViewModel::tall() const {
 }
 
 QString GreetingViewModel::clientName() const {
-    // One line shrinking to 0.6 of the name style: some 250 narrow letters on the widest
-    // panel; the rest is elided on any screen.
-    constexpr qsizetype shownNameLimit = 400;
-    return _order.client ? caps(shownPart(_order.client->name, shownNameLimit)) : QString();
+    // One line, shrinking before it elides.
+    return _order.client ? caps(shownPart(_order.client->name, charactersPerShownLine)) : QString();
 }
 
 QString GreetingViewModel::pointsText() const {

@@ -1,5 +1,6 @@
 #include "ui/order/order_lines_model.h"
 
+#include "backend/json/display_text.h"
 #include "ui/controls/design_grounds.h"
 
 #include <QFontMetricsF>
@@ -111,7 +112,9 @@ QString OrderLinesModel::productName(const QString& name) {
 }
 
 QString OrderLinesModel::casedName(const QString& name) const {
-    return _upperCase ? name.toUpper() : name;
+    // A name shows on four lines at the most, then it is elided.
+    const QString shown = shownPart(name, 4 * charactersPerShownLine);
+    return _upperCase ? shown.toUpper() : shown;
 }
 
 QVariantList OrderLinesModel::makeModifiers(const QList<ModifierItem>& modifiers) const {

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QQuickWindow>
 
+#include "backend/json/display_text.h"
 #include "backend/models/promotion_name.h"
 #include "backend/models/tools_rich_text.h"
 #include "brand/service_display_scale.h"
@@ -120,13 +121,17 @@ void PromoNameItem::layOut() {
     QList<PromoNameRun> runs;
     const QList<RichTextRun> spans =
         ToolsRichText::buildSpans(promotionNameTextItems(_name, _maxLines), style.colorKey, false);
+    // Fitting lays the text out at every size it tries: no more than the lines can show.
+    qsizetype room = std::max(1, _maxLines) * charactersPerShownLine;
     for (const RichTextRun& span : spans) {
+        if (room <= 0) break;
+        const QString text = shownPart(span.text, room);
+        room -= span.text.size();
         const std::optional<QString> highlightKey = highlightColorKey(span.type, _preset);
         // A stroke in the text's own colour would hide its words: they take one that reads.
         const QString textKey =
             highlightKey ? readableKey(span.colorKey, *highlightKey, _preset) : span.colorKey;
-        runs << PromoNameRun{span.text, color(textKey),
-                             highlightKey ? color(*highlightKey) : QColor()};
+        runs << PromoNameRun{text, color(textKey), highlightKey ? color(*highlightKey) : QColor()};
     }
 
     const qreal designed = textStyle.size.value_or(14) * _fontScale;

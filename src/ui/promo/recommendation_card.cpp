@@ -1,5 +1,6 @@
 #include "ui/promo/recommendation_card.h"
 
+#include "backend/json/display_text.h"
 #include "backend/models/tools_rich_text.h"
 #include "brand/app_translates.h"
 #include "support/config.h"
@@ -26,7 +27,9 @@ QVariantMap recommendationCard(const Recommendation& recommendation, bool upperC
             detail += noBreakSpace + recommendation.weightType;
     }
     return {
-        {QStringLiteral("name"), caps(ToolsRichText::prepareDishName(recommendation.name))},
+        // A few lines at the most, fitted, then elided.
+        {QStringLiteral("name"), caps(shownPart(ToolsRichText::prepareDishName(recommendation.name),
+                                                4 * charactersPerShownLine))},
         {QStringLiteral("detail"), detail},
         {QStringLiteral("price"), ToolsMapperDecimal::roundPrice_optionalDot(recommendation.price)},
         {QStringLiteral("currency"), noBreakSpace + caps(currencySign)},

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 
+#include "backend/json/display_text.h"
 #include "brand/brand_assets_setup.h"
 #include "common/test_support.h"
 #include "link/service_app_context.h"
@@ -249,6 +250,28 @@ TEST_F(OrderViewModelTest, KeptRowsFollowTheirLines) {
 
 // Lines carry no id: a line is known again by its dish at its place, or by its dish
 // elsewhere when the lines between moved.
+// A name shows on four lines at the most: a giant one is cut to what they can hold before the
+// list lays it out (it used to lay out all of it, a frame lost per giant line).
+TEST(OrderLineName, AGiantNameIsCutToWhatItsLinesCanShow) {
+    OrderItem item;
+    item.primary.name = QStringLiteral("очень длинное \U0001F355 ").repeated(300);
+    item.primary.quantity = Decimal::fromInteger(1);
+    item.primary.cost = Decimal::fromInteger(100);
+    ModifierItem modifier;
+    modifier.name = item.primary.name;
+    item.primary.modifiers = {modifier};
+    OrderLinesModel lines;
+    lines.setItems({item});
+    const QString name = lines.data(lines.index(0), OrderLinesModel::NameRole).toString();
+    EXPECT_GT(name.size(), 1000);
+    EXPECT_LE(name.size(), 4 * charactersPerShownLine);
+    EXPECT_TRUE(item.primary.name.startsWith(name, Qt::CaseInsensitive));
+    const QVariantList modifiers =
+        lines.data(lines.index(0), OrderLinesModel::ModifiersRole).toList();
+    ASSERT_EQ(modifiers.size(), 1);
+    EXPECT_LE(modifiers[0].toMap().value("name").toString().size(), 4 * charactersPerShownLine);
+}
+
 TEST(OrderLineMarks, AddedAndChangedLinesAreMarkedBetweenTwoContexts) {
     // "name" or "name*quantity" or "name*quantity*cost"; cost 100 and quantity 1 otherwise.
     const auto items = [](const QStringList& lines) {
