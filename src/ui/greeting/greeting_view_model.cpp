@@ -83,7 +83,10 @@ QString GreetingViewModel::messageTextKey() const {
 }
 
 QString GreetingViewModel::message() const {
-    return showRecommendationsTitle() ? QString() : caps(_order.loyalty.clientGreetingMessage);
+    // A few lines under the name, then elided.
+    return showRecommendationsTitle()
+               ? QString()
+               : caps(shownPart(_order.loyalty.clientGreetingMessage, 4 * charactersPerShownLine));
 }
 
 QUrl GreetingViewModel::profileImageUrl() const {
