@@ -6,4 +6,5 @@ qt_add_executable(planted_guest_screen
     ${CMAKE_SOURCE_DIR}/tests/integration/planted_screen_main.cpp
     ${CMAKE_SOURCE_DIR}/tests/integration/planted_staff_drive.cpp)
 target_link_libraries(planted_guest_screen PRIVATE gs_shell Qt6::Test)
+target_include_directories(planted_guest_screen PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 set_target_properties(planted_guest_screen PROPERTIES ENABLE_EXPORTS ON)

@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "brand/service_tavlen_debug.h"
+#include "common/shown_items.h"
 #include "shell/app.h"
 #include "support/di/registry.h"
 #include "support/tools/debug_screens.h"
@@ -27,24 +28,13 @@
 
 namespace {
 
-bool visibleThroughParents(const QQuickItem* item) {
-    for (; item; item = item->parentItem())
-        if (!item->isVisible() || item->opacity() <= 0) return false;
-    return true;
-}
-
 QPointF centerOf(const QQuickItem* item) {
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    return ShownItems::windowRect(item).center();
 }
 
-// Shown, and in the window: a route still sliding in has its buttons beside it.
 QQuickItem* shownItem(QQuickWindow* window, const char* name) {
-    const QRectF inside(QPointF(), QSizeF(window->size()));
-    for (QQuickItem* item : window->findChildren<QQuickItem*>(QLatin1String(name)))
-        if (visibleThroughParents(item) && item->width() > 0 && item->height() > 0 &&
-            inside.contains(centerOf(item)))
-            return item;
-    return nullptr;
+    QQuickItem* item = ShownItems::item(window, QLatin1String(name));
+    return ShownItems::isShown(window, item) ? item : nullptr;
 }
 
 // Waits for a condition while the loop runs, as a person waits for the screen.
@@ -52,7 +42,7 @@ bool eventually(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, 10000);
 }
 
-// Tapped once it has come to rest where it is shown.
+// Tapped once it has come to rest where it is shown (a route sliding in moves its buttons).
 bool tap(QQuickWindow* window, const char* name) {
     QPointF last(-1, -1);
     const bool settled = eventually([&] {
@@ -95,9 +85,8 @@ bool exportedAs(const QString& pattern) {
 }
 
 bool closeRoute(const QString& route) {
-    const auto navigator = di.get<ToolsNavigator>();
-    navigator->pop();
-    return eventually([&] { return !navigator->routeNames().contains(route); });
+    di.get<ToolsNavigator>()->pop();
+    return eventually([&] { return !routeIsOpen(route); });
 }
 
 // Every data export is "debug.txt": each is kept under a name of its own, as a person would
@@ -113,7 +102,7 @@ bool keepExport(QQuickWindow* window, const QString& name) {
 }
 
 // What was done, or where it stopped, for the test.
-QString exportEverything() {
+QString exportEverything(const QString& trigger) {
     QQuickWindow* window = App::rootWindow();
     if (!window) return QStringLiteral("failed: no window");
     // Whatever card is still open (the status card after pairing) is closed first, as staff
@@ -134,13 +123,12 @@ QString exportEverything() {
     if (!routeOpen(DebugRoutes::logsRoute) ||
         !tapUntil(window, "logsExport", [] { return exportedAs(QStringLiteral("logs-*.txt")); }))
         return QStringLiteral("failed: the log viewer did not export");
-    const auto* screen =
-        window->findChild<QQuickItem*>(QStringLiteral("route_") + DebugRoutes::logsRoute);
+    const QQuickItem* screen =
+        ShownItems::item(window, QStringLiteral("route_") + DebugRoutes::logsRoute);
     auto* logs = screen ? qobject_cast<LogViewerModel*>(screen->property("logs").value<QObject*>())
                         : nullptr;
     if (!logs) return QStringLiteral("failed: no log rows");
 
-    const QString trigger = qEnvironmentVariable("GS_PLANTED_STAFF_TRIGGER");
     QFile clipboard(trigger + QStringLiteral(".clipboard"));
     if (!clipboard.open(QIODevice::WriteOnly)) return QStringLiteral("failed: no clipboard file");
     int requests = 0;
@@ -170,7 +158,7 @@ void watchForTrigger() {
     QObject::connect(timer, &QTimer::timeout, [timer, trigger] {
         if (!QFile::exists(trigger)) return;
         timer->stop();
-        const QString outcome = exportEverything();
+        const QString outcome = exportEverything(trigger);
         QFile done(trigger + QStringLiteral(".done"));
         if (done.open(QIODevice::WriteOnly)) done.write(outcome.toUtf8());
         QFile::remove(trigger);

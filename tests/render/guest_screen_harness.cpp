@@ -19,6 +19,7 @@
 #include "brand/service_tavlen_debug.h"
 #include "brand/service_tavlen_design.h"
 #include "brand/translate.h"
+#include "common/shown_items.h"
 #include "diagnostics/tools_figma.h"
 #include "link/amqp/service_rabbit.h"
 #include "link/service_app_context.h"
@@ -46,20 +47,6 @@ QJsonObject onStand(const StandProcess& stand, QByteArray text) {
     text.replace("{stand}", base);
     text.replace("http://127.0.0.1:18080", base);
     return QJsonDocument::fromJson(text).object();
-}
-
-bool visibleThroughParents(const QQuickItem* item) {
-    qreal opacity = 1.0;
-    for (const QQuickItem* at = item; at; at = at->parentItem()) {
-        if (!at->isVisible()) return false;
-        opacity *= at->opacity();
-    }
-    return opacity > 0.01;
-}
-
-void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& found) {
-    if (item->objectName() == name) found.append(item);
-    for (QQuickItem* child : item->childItems()) collect(child, name, found);
 }
 
 }  // namespace
@@ -190,29 +177,19 @@ void GuestScreenHarness::setDesign(const QString& preset, const QString& theme) 
 }
 
 QList<QQuickItem*> GuestScreenHarness::items(const QString& name) const {
-    QList<QQuickItem*> found;
-    collect(_window->contentItem(), name, found);
-    return found;
+    return ShownItems::items(_window, name);
 }
 
 QQuickItem* GuestScreenHarness::item(const QString& name) const {
-    const QList<QQuickItem*> found = items(name);
-    // The one drawn wins over leftovers fading out.
-    for (QQuickItem* candidate : found)
-        if (isShown(candidate)) return candidate;
-    return found.isEmpty() ? nullptr : found.constFirst();
+    return ShownItems::item(_window, name);
 }
 
 QRectF GuestScreenHarness::windowRect(const QQuickItem* item) const {
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return ShownItems::windowRect(item);
 }
 
 bool GuestScreenHarness::isShown(const QQuickItem* item) const {
-    if (!item || !visibleThroughParents(item) || item->width() <= 0 || item->height() <= 0)
-        return false;
-    const QRectF inWindow =
-        windowRect(item).intersected(QRectF(QPointF(), QSizeF(_window->size())));
-    return inWindow.width() >= 1 && inWindow.height() >= 1;
+    return ShownItems::isShown(_window, item);
 }
 
 bool GuestScreenHarness::isShown(const QString& name) const {
