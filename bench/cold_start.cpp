@@ -203,6 +203,8 @@ void watchScreen() {
         Qt::DirectConnection);
     di.get<ToolsEventBus>()->subscribe<EventAppContextChanged>(
         [window](const auto&) { checkOrderShown(window); });
+    // The link starts while the views load: the order may be there already.
+    checkOrderShown(window);
 }
 
 // No literals in the coroutines: g++ 12 cannot keep them there.

@@ -4,6 +4,7 @@
 #include "link/service_auth.h"
 #include "link/service_payloads.h"
 #include "link/service_terminals.h"
+#include "support/async/unhandled.h"
 #include "support/di/registry.h"
 #include "support/logging/log.h"
 
@@ -15,9 +16,28 @@ bool LinkBootstrap::skipErrorIfOperational() {
     return true;
 }
 
+void LinkBootstrap::start() {
+    if (_first) return;
+    _first = std::make_shared<FirstRun>();
+    runDetached(finish(shared_from_this(), _first));
+}
+
+QCoro::Task<void> LinkBootstrap::finish(std::shared_ptr<LinkBootstrap> bootstrap,
+                                        std::shared_ptr<FirstRun> first) {
+    first->result = co_await bootstrap->run();
+    first->done.set();
+}
+
+QCoro::Task<LinkBootstrap::Result> LinkBootstrap::firstOutcome() {
+    start();
+    const auto first = _first;
+    co_await first->done.wait();
+    co_return first->result;
+}
+
 QCoro::Task<LinkBootstrap::Result> LinkBootstrap::run() {
-    // The stored token pair and connect answer come from the keyring, read beside the
-    // first frame.
+    // The stored token pair and connect answer come from the keyring, read while the views
+    // load.
     co_await di.get<ServiceAuth>()->restore();
     co_await di.get<ServiceTerminals>()->restore();
     if (!di.get<ServicePayloads>()->data()) {

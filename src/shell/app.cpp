@@ -1,8 +1,10 @@
 #include "shell/app.h"
 
 #include <QCoreApplication>
+#include <QCoroSignal>
 #include <QJsonDocument>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlExtensionPlugin>
 #include <QQuickWindow>
 #include <QScreen>
@@ -65,13 +67,16 @@ Q_IMPORT_QML_PLUGIN(GuestScreen_AppPlugin)
 
 namespace {
 
-// Lives until the process ends, like every service.
+// Live until the process ends, like every service.
 QQmlApplicationEngine* engine = nullptr;
+QQmlComponent* mainView = nullptr;
+QQuickWindow* root = nullptr;
 
 }  // namespace
 
 QCoro::Task<void> App::start(std::shared_ptr<Config> config, QStringList args, QString screen) {
     _screen = screen;
+    beginLoadingViews();
     std::exception_ptr failure;
     try {
         co_await init(std::move(config));
@@ -96,7 +101,9 @@ QCoro::Task<void> App::start(std::shared_ptr<Config> config, QStringList args, Q
     // Debugging follows the stored switch from here on; the home screen turns it off.
     di.get<ServiceTavlenDebug>()->setDebugEnabled(true);
     di.get<ServiceTavlenDebug>()->unblock();
-    runApp();
+    // The stored pairing is read and the terminal called while the views load.
+    di.get<LinkBootstrap>()->start();
+    co_await runApp();
 }
 
 QCoro::Task<void> App::init(std::shared_ptr<Config> config) {
@@ -208,18 +215,26 @@ QCoro::Task<void> App::setupDI() {
     });
 }
 
-void App::runApp() {
-    if (const QString renderer = RendererChoice::description(); !renderer.isEmpty()) logI(renderer);
-    observeRoutesForCrashReports(*di.get<ToolsNavigator>());
+void App::beginLoadingViews() {
     engine = new QQmlApplicationEngine;
     prepareViewEngine(*engine);
-    engine->load(QUrl(QStringLiteral("qrc:/GuestScreen/App/Main.qml")));
+    mainView = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/GuestScreen/App/Main.qml")),
+                                 QQmlComponent::Asynchronous, engine);
+}
+
+QCoro::Task<void> App::runApp() {
+    if (const QString renderer = RendererChoice::description(); !renderer.isEmpty()) logI(renderer);
+    observeRoutesForCrashReports(*di.get<ToolsNavigator>());
+    while (mainView->isLoading()) co_await qCoro(mainView, &QQmlComponent::statusChanged);
+    root = qobject_cast<QQuickWindow*>(mainView->create());
     // Shipping starts with the home screen; until now events only accumulated.
     di.get<ServiceLogSender>()->init();
-    auto* window = rootWindow();
+    auto* window = root;
     if (!window) {
-        logE(QStringLiteral("Root window failed to load"));
-        return;
+        QStringList errors;
+        for (const QQmlError& error : mainView->errors()) errors << error.toString();
+        logE(QStringLiteral("Root window failed to load"), errors.join(QLatin1Char('\n')));
+        co_return;
     }
     if (const QScreen* screen = window->screen();
         screen && screen->size().height() > screen->size().width())
@@ -240,6 +255,5 @@ void App::runApp() {
 }
 
 QQuickWindow* App::rootWindow() {
-    if (!engine || engine->rootObjects().isEmpty()) return nullptr;
-    return qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());
+    return root;
 }

@@ -29,7 +29,9 @@ public:
     static QQuickWindow* rootWindow();
 
 private:
-    static void runApp();
+    // The views' types load on the engine's own thread while the services start.
+    static void beginLoadingViews();
+    static QCoro::Task<void> runApp();
     static constexpr std::chrono::seconds recheckRendererAfter{10};
     static void startCrashReporting();
 

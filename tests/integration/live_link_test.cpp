@@ -112,6 +112,22 @@ TEST_F(LiveLink, StartShowsTheHeldContextBeforeTheListenerIsUpAndLosesNothingMea
         << logText().toStdString();
 }
 
+// The shell starts the link's first start-up while the views load; the home screen, made
+// later, asks for its outcome and must not start a second one.
+TEST_F(LiveLink, TheFirstStartUpRunsOnceHoweverOftenItIsAskedFor) {
+    const auto bootstrap = std::make_shared<LinkBootstrap>();
+    bootstrap->start();
+    bootstrap->start();
+    EXPECT_EQ(syncWait(bootstrap->firstOutcome()).outcome, LinkBootstrap::Outcome::linked);
+    EXPECT_EQ(syncWait(bootstrap->firstOutcome()).outcome, LinkBootstrap::Outcome::linked);
+    EXPECT_EQ(stand->get("/_stand/connects").toArray().size(), 1);
+    EXPECT_TRUE(di.get<ServiceTerminals>()->isOperational());
+
+    // A retry on a live link has nothing to do.
+    EXPECT_EQ(syncWait(bootstrap->run()).outcome, LinkBootstrap::Outcome::alreadyOperational);
+    EXPECT_EQ(stand->get("/_stand/connects").toArray().size(), 1);
+}
+
 // The back end's clock ten minutes off the screen's: the contexts it stamps are judged by
 // its own time, so they are shown rather than ignored as coming from the future.
 class LiveLinkWithShiftedBackEndClock : public LiveLink,

@@ -22,6 +22,7 @@
 #include "common/shown_items.h"
 #include "diagnostics/tools_figma.h"
 #include "link/amqp/service_rabbit.h"
+#include "link/link_bootstrap.h"
 #include "link/service_app_context.h"
 #include "link/service_auth.h"
 #include "link/service_connection_health.h"
@@ -99,7 +100,7 @@ GuestScreenHarness::GuestScreenHarness(StandProcess& stand, QSize size, Start st
     di.get<ServiceAppContext>();
     di.get<ServiceConnectionHealth>()->init();
 
-    if (start == Start::paired) {
+    if (start != Start::unpaired) {
         const auto payload = App::tryParsePayloadData({launchPayloadArgument()});
         if (!payload) throw std::runtime_error("the launch payload does not read");
         RootPayload root;
@@ -114,6 +115,11 @@ GuestScreenHarness::GuestScreenHarness(StandProcess& stand, QSize size, Start st
 
     _contextSubscription = di.get<ToolsEventBus>()->subscribe<EventAppContextChanged>(
         [this](const EventAppContextChanged&) { ++_applied; });
+
+    if (start == Start::linkedBeforeViews) {
+        di.get<LinkBootstrap>()->start();
+        if (!waitOperational()) throw std::runtime_error("the link did not start before the views");
+    }
 
     // The root window as App::runApp opens it, in a window of the asked size.
     _engine = new QQmlApplicationEngine;

@@ -33,7 +33,9 @@ inline const QSize squareSize(768, 768);
 // the broker.
 class GuestScreenHarness {
 public:
-    enum class Start { paired, unpaired };
+    // `linkedBeforeViews`: paired, and the link's first start-up has applied the terminal's
+    // context before the views are made, as a fast back end has it at a cold start.
+    enum class Start { paired, unpaired, linkedBeforeViews };
 
     // `configChanges` replace members of the product configuration, e.g. shorter periods.
     explicit GuestScreenHarness(StandProcess& stand, QSize size = wideSize,

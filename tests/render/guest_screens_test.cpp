@@ -230,6 +230,33 @@ TEST_F(GuestScreens, LongOrderScrollsToItsLastLine) {
     }
 }
 
+// At a cold start the link runs while the views load; a fast back end's order is then
+// applied before the order screen exists. The screen made afterwards shows it, its last line
+// in view, without waiting for the next context.
+TEST_F(GuestScreens, AnOrderAppliedBeforeTheViewsExistIsShown) {
+    const int count = 12;
+    stand->post("/_stand/context", RenderContexts::withLines(*stand, count));
+    stand->post("/_stand/subscribe-delay", {{"ms", 0}});
+    screen = std::make_unique<GuestScreenHarness>(*stand, wideSize,
+                                                  GuestScreenHarness::Start::linkedBeforeViews);
+    const QString last = QStringLiteral("Позиция %1").arg(count);
+    const auto lastLineShown = [&] {
+        QQuickItem* list = screen->item("orderLines");
+        if (!screen->isShown("homeOrderLayout") || !list ||
+            list->property("count").toInt() != count)
+            return false;
+        QList<QQuickItem*> texts;
+        findText(list, last, texts);
+        const QRectF view = screen->windowRect(list).adjusted(-1, -1, 1, 1);
+        return std::any_of(texts.begin(), texts.end(), [&](QQuickItem* text) {
+            return screen->isShown(text) && view.contains(screen->windowRect(text));
+        });
+    };
+    EXPECT_TRUE(waitUntil(lastLineShown, 3000)) << where("order before views");
+    EXPECT_FALSE(screen->isShown("homeIdle"));
+    screen->save(screen->grab(), QStringLiteral("order_applied_before_views"));
+}
+
 // A failing bootstrap shows the retry alert, which counts down and retries every 10 s, and
 // closes by itself, without retrying, once live contexts arrive on a working link.
 TEST_F(GuestScreens, RetryAlertCountsDownRetriesAndClosesOnceTheLinkWorks) {

@@ -21,15 +21,8 @@ Item {
         isWideScreen: Ui.Scale.isWideScreen
     }
 
-    // The bootstrap starts once the first frame is on screen.
-    Connections {
-        id: firstFrame
-        target: home.Window.window
-        function onFrameSwapped() {
-            firstFrame.enabled = false;
-            vm.start();
-        }
-    }
+    // The link's first start-up runs already; its outcome shows once the screen is built.
+    Component.onCompleted: vm.start()
 
     WidgetAppScaffold {
         id: scaffold

@@ -106,7 +106,7 @@ void HomeViewModel::start() {
     _started = true;
     // Every start begins with debug mode off.
     di.get<ServiceTavlenDebug>()->setDebugEnabled(false);
-    runDetached(checkConfig());
+    runDetached(checkConfig(false));
 }
 
 QVariant HomeViewModel::debugPayload() const {
@@ -136,9 +136,14 @@ void HomeViewModel::onDoubleTap() {
     emit serviceModeChanged();
 }
 
-QCoro::Task<void> HomeViewModel::checkConfig() {
+QCoro::Task<void> HomeViewModel::checkConfig(bool again) {
     const QPointer<HomeViewModel> self(this);
-    const LinkBootstrap::Result result = co_await di.get<LinkBootstrap>()->run();
+    const auto bootstrap = di.get<LinkBootstrap>();
+    LinkBootstrap::Result result;
+    if (again)
+        result = co_await bootstrap->run();
+    else
+        result = co_await bootstrap->firstOutcome();
     if (!self) co_return;
     if (result.outcome == LinkBootstrap::Outcome::noPairing) {
         co_await ConnectDialog::show(false);
@@ -146,7 +151,7 @@ QCoro::Task<void> HomeViewModel::checkConfig() {
     }
     if (result.outcome != LinkBootstrap::Outcome::failed) co_return;
     auto retry = [self] {
-        if (self) runDetached(self->checkConfig());
+        if (self) runDetached(self->checkConfig(true));
     };
     AlertParams params = AlertParams::errorRetry(result.errorText, retry);
     co_await di.get<AlertPresenter>()->show(std::move(params), false);

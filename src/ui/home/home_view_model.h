@@ -43,7 +43,7 @@ public:
     bool isWideScreen() const { return _isWideScreen; }
     void setWideScreen(bool wide);
 
-    // Runs the bootstrap once; the view calls it after its first frame.
+    // Shows the outcome of the link's first start-up; the view calls it once it is built.
     Q_INVOKABLE void start();
     Q_INVOKABLE void onDoubleTap();
     // What the screen shows support staff through its debug button (a DebugPayload).
@@ -52,8 +52,9 @@ public:
     // A slide did not load: it leaves the show for the rest of the run.
     Q_INVOKABLE void reportGreetingImageFailed(const QString& address);
 
-    // Runs the link's start-up and shows a retrying alert when it fails.
-    QCoro::Task<void> checkConfig();
+    // Shows the outcome of the link's start-up (its first run, or a new one `again`) and a
+    // retrying alert when it failed.
+    QCoro::Task<void> checkConfig(bool again);
 
 signals:
     void changed();
