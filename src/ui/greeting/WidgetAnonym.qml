@@ -78,7 +78,7 @@ Rectangle {
                     textFormat: Text.StyledText
                     color: Design.colors[greeting.messageColorKey] || Design.colors.basic_3
                     font: designed
-                    fontSizeMode: Text.Fit
+                    fontSizeMode: width > 0 ? Text.Fit : Text.FixedSize
                     minimumPixelSize: Math.max(8, Math.round(designed.pixelSize / 3))
                     lineHeightMode: Text.ProportionalHeight
                     lineHeight: natural.lineHeight

@@ -80,7 +80,7 @@ Rectangle {
                     objectName: "clientName"
                     Layout.fillWidth: true
                     text: greeting.clientName
-                    fontSizeMode: Text.HorizontalFit
+                    fontSizeMode: width > 0 ? Text.HorizontalFit : Text.FixedSize
                     minimumPixelSize: Math.round(Design.fonts.name.pixelSize * 0.6)
                     font: Design.fonts.name
                     lineHeightMode: Text.FixedHeight
@@ -125,7 +125,7 @@ Rectangle {
                     id: pointsValue
                     Layout.fillWidth: true
                     text: greeting.pointsText
-                    fontSizeMode: Text.HorizontalFit
+                    fontSizeMode: width > 0 ? Text.HorizontalFit : Text.FixedSize
                     minimumPixelSize: Math.round(Design.fonts.name.pixelSize * 0.6)
                     font: Design.fonts.name
                     lineHeightMode: Text.FixedHeight

@@ -15,7 +15,7 @@ Text {
     textFormat: Text.PlainText
     horizontalAlignment: Text.AlignRight
     wrapMode: shrinkToFit ? Text.NoWrap : Text.WrapAnywhere
-    fontSizeMode: shrinkToFit ? Text.HorizontalFit : Text.FixedSize
+    fontSizeMode: shrinkToFit && width > 0 ? Text.HorizontalFit : Text.FixedSize
     minimumPixelSize: Math.max(1, Math.round(font.pixelSize / 2))
     maximumLineCount: 3
     elide: Text.ElideRight

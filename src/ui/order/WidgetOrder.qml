@@ -91,7 +91,7 @@ Item {
                 lineHeight: Design.lineHeights[viewModel.titleStyleKey]
                 color: Design.colors[viewModel.titleColorKey]
                 // A large title style shrinks a little before the number is cut.
-                fontSizeMode: Text.HorizontalFit
+                fontSizeMode: width > 0 ? Text.HorizontalFit : Text.FixedSize
                 minimumPixelSize: Math.round(font.pixelSize * 0.6)
                 elide: Text.ElideRight
                 maximumLineCount: 1

@@ -80,7 +80,7 @@ Item {
                 text: root.card.name
                 textFormat: Text.PlainText
                 font: look.nameFont
-                fontSizeMode: Text.Fit
+                fontSizeMode: width > 0 ? Text.Fit : Text.FixedSize
                 minimumPixelSize: look.nameMinSize
                 lineHeightMode: Text.ProportionalHeight
                 lineHeight: look.nameLineHeight
@@ -99,7 +99,7 @@ Item {
                 text: name.text
                 textFormat: Text.PlainText
                 font: look.nameNaturalFont
-                fontSizeMode: Text.Fit
+                fontSizeMode: width > 0 ? Text.Fit : Text.FixedSize
                 minimumPixelSize: look.nameMinSize
                 lineHeightMode: Text.ProportionalHeight
                 lineHeight: look.nameLineHeight

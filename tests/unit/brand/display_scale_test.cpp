@@ -116,8 +116,9 @@ TEST_F(DisplayScaleTest, DesignBridgeFontsColoursAndUpdates) {
     EXPECT_EQ(fonts.value("title").value<QFont>(), fonts.value("small").value<QFont>());
     const QFont big = fonts.value("big").value<QFont>();
     EXPECT_EQ(big.pixelSize(), 200);
-    // The brand's families, the shipped fallback, then colour emoji.
-    EXPECT_EQ(big.families(), (QStringList{"Pragmatica", "Inter", emojiFontFamily()}));
+    // The brand's families the machine has (here none of them), the shipped fallback, then
+    // colour emoji.
+    EXPECT_EQ(big.families(), (QStringList{"Inter", emojiFontFamily()}));
     EXPECT_EQ(big.weight(), QFont::Bold);
     EXPECT_DOUBLE_EQ(big.letterSpacing(), -2.0);  // as designed, whatever the display
     EXPECT_EQ(big.letterSpacingType(), QFont::AbsoluteSpacing);
@@ -135,7 +136,7 @@ TEST_F(DisplayScaleTest, DesignBridgeFontsColoursAndUpdates) {
     EXPECT_EQ(bridge.preset(), "classic");
     EXPECT_TRUE(bridge.isDark());
     EXPECT_EQ(bridge.fonts().toMap().value("title").value<QFont>().families(),
-              (QStringList{"Helsa Display", "Pragmatica", "Inter", emojiFontFamily()}));
+              (QStringList{"Inter", emojiFontFamily()}));
     EXPECT_GE(changed.count(), 2);
     const int before = changed.count();
     di.get<ToolsEventBus>()->post(EventDesignUpdate{});

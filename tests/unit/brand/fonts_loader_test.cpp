@@ -25,7 +25,7 @@ QByteArray shippedFont() {
 }
 
 // The font a designed text of this configured family draws with (the brand's fallback
-// "Pragmatica" after it, as every design style has).
+// "Pragmatica", which this machine lacks, after it, as every design style has).
 QFont designFont(const QString& family, int pixelSize = 48) {
     TextStyle style;
     style.family = family;
@@ -223,10 +223,10 @@ TEST_F(BrandFontsTest, EachConfiguredFamilyDrawsWithItsOwnFile) {
     EXPECT_EQ(result.skipped, QStringList{"Absent-Bold"});
     EXPECT_FALSE(linesAt("Font family Serif-Bold draws as [Noto Serif] weight 700").isEmpty());
 
-    // The font's own name first, where the configured one stood.
+    // The font's own name first, where the configured one stood; the style's fallback
+    // "Pragmatica" is neither shipped nor installed, so it is not asked for.
     const QFont boldFont = designFont("Serif-Bold");
-    EXPECT_EQ(boldFont.families(),
-              (QStringList{"Noto Serif", "Pragmatica", "Inter", emojiFontFamily()}));
+    EXPECT_EQ(boldFont.families(), (QStringList{"Noto Serif", "Inter", emojiFontFamily()}));
     EXPECT_EQ(drawnFamily(boldFont), "Noto Serif");
     EXPECT_EQ(QFontInfo(boldFont).weight(), QFont::Bold);
     EXPECT_NEAR(drawnAdvance(boldFont), fileAdvance(bold), 1.0);
@@ -249,10 +249,9 @@ TEST_F(BrandFontsTest, EachConfiguredFamilyDrawsWithItsOwnFile) {
     const QFont sansFont = designFont("Noto Sans");
     EXPECT_EQ(drawnFamily(sansFont), "Noto Sans");
     EXPECT_NEAR(drawnAdvance(sansFont), fileAdvance(sans), 1.0);
-    // No file: the shipped fallback draws.
+    // No file: the shipped fallback draws, and is asked for first.
     const QFont absent = designFont("Absent-Bold");
-    EXPECT_EQ(absent.families(),
-              (QStringList{"Absent-Bold", "Pragmatica", "Inter", emojiFontFamily()}));
+    EXPECT_EQ(absent.families(), (QStringList{"Inter", emojiFontFamily()}));
     EXPECT_EQ(drawnFamily(absent), "Inter");
     EXPECT_NEAR(drawnAdvance(absent), fileAdvance(shippedFont()), 1.0);
     EXPECT_GT(std::abs(fileAdvance(sans) - fileAdvance(shippedFont())), 20.0);
@@ -298,6 +297,23 @@ TEST_F(BrandFontsTest, FamiliesFromManifestAssetsAndDocuments) {
     EXPECT_EQ(linesAt("[E]").size(), 2);
     EXPECT_FALSE(
         linesAt("Founded fonts [Declared, Broken, Packaged, Missing, Dotted, Local]").isEmpty());
+}
+
+// A family the machine has is asked for though nothing was registered for it; one it
+// lacks is not: Qt would search every system font for its stand-ins at each size drawn.
+TEST(BrandFallbackFonts, OnlyFamiliesTheMachineHasAreAskedFor) {
+    registerFallbackFonts();
+    const struct {
+        QStringList configured;
+        QStringList asked;
+    } cases[] = {
+        {{"DejaVu Sans"}, {"DejaVu Sans", "Inter", emojiFontFamily()}},
+        {{"Absent Brand", "DejaVu Serif"}, {"DejaVu Serif", "Inter", emojiFontFamily()}},
+        {{"Absent Brand"}, {"Inter", emojiFontFamily()}},
+        {{}, {"Inter", emojiFontFamily()}},
+    };
+    for (const auto& [configured, asked] : cases)
+        EXPECT_EQ(designFontFamilies(configured), asked) << configured.join(", ").toStdString();
 }
 
 TEST(BrandFallbackFonts, ShippedInterCoversCyrillic) {
