@@ -5,6 +5,7 @@
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 #include "brand/service_tavlen_design.h"
@@ -73,6 +74,27 @@ TEST_F(HomeScreenRender, DoubleTapAnywhereTogglesServiceModeAndTheOverlayTakesTh
     QTest::qWait(100);
     EXPECT_TRUE(vm->serviceMode()) << "the double tap went through the overlay";
     syncWait(di.get<ToolsProgressIndicator>()->hide(key));
+    EXPECT_TRUE(waitUntil([&] { return !overlay->isVisible(); }, 2000));
+}
+
+// A request answered within a moment takes the presses but draws no veil; one that lasts
+// is veiled after the grace.
+TEST_F(HomeScreenRender, OnlyARequestThatLastsIsVeiled) {
+    QQuickItem* overlay = item("progressOverlay");
+    ASSERT_NE(overlay, nullptr);
+    qreal mostOpaque = 0;
+    QObject::connect(overlay, &QQuickItem::opacityChanged, overlay,
+                     [&] { mostOpaque = std::max(mostOpaque, overlay->opacity()); });
+    const auto quick = di.get<ToolsProgressIndicator>()->show();
+    EXPECT_TRUE(waitUntil([&] { return overlay->isVisible(); }, 1000));
+    QTest::qWait(100);
+    syncWait(di.get<ToolsProgressIndicator>()->hide(quick));
+    EXPECT_TRUE(waitUntil([&] { return !overlay->isVisible(); }, 2000));
+    EXPECT_EQ(mostOpaque, 0.0);
+
+    const auto lasting = di.get<ToolsProgressIndicator>()->show();
+    EXPECT_TRUE(waitUntil([&] { return overlay->opacity() > 0.5; }, 2000));
+    syncWait(di.get<ToolsProgressIndicator>()->hide(lasting));
     EXPECT_TRUE(waitUntil([&] { return !overlay->isVisible(); }, 2000));
 }
 
