@@ -520,6 +520,41 @@ TEST_F(OrderViews, NewLinesGlideIntoViewOncePerContext) {
     }
 }
 
+// An order that appears on an empty list shows its end in the first frame it is drawn in,
+// without a glide from its top (its top page of rows would be made for nothing).
+TEST_F(OrderViews, AnAppearingOrderShowsItsEndAtOnce) {
+    design(QStringLiteral("basic"), QStringLiteral("light"));
+    QJsonObject context = orderContext();
+    QJsonObject order = context.value("order").toObject();
+    order.insert("orderItems", QJsonArray());
+    context.insert("order", order);
+    setContext(context);
+    ASSERT_TRUE(open());
+    QQuickItem* list = find("orderLines");
+    ASSERT_NE(list, nullptr);
+    QObject* glide = list->findChild<QObject*>(QStringLiteral("orderLinesGlide"));
+    ASSERT_NE(glide, nullptr);
+    QTest::qWait(300);
+
+    QJsonArray items;
+    for (int i = 0; i < 200; ++i) items.append(numberedLine(i));
+    order.insert("orderItems", items);
+    context.insert("order", order);
+    PropertyRecorder positions(list, "contentY");
+    setContext(context);
+    QTest::qWait(50);
+    EXPECT_TRUE(list->property("atYEnd").toBool());
+    EXPECT_FALSE(glide->property("running").toBool());
+    // Straight to the end: not from a page above it.
+    for (const qreal y : positions.values)
+        EXPECT_GT(y, list->property("contentY").toReal() - list->height() / 2) << y;
+    bool lastShown = false;
+    for (QQuickItem* name : findAll("orderLineName"))
+        lastShown |= name->isVisible() &&
+                     name->property("text").toString().contains("Позиция 199", Qt::CaseInsensitive);
+    EXPECT_TRUE(lastShown);
+}
+
 // Thousands of new lines are not glided over (every row on the way would be built, which
 // froze a loaded machine for minutes): the list jumps to its last page and glides from there.
 TEST_F(OrderViews, AFarEndIsJumpedToItsLastPageBeforeTheGlide) {

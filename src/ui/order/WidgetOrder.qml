@@ -42,8 +42,14 @@ Item {
         dark: Design.isDark
         upperCase: Design.upperCase
         priceFont: Design.fonts[lines.figureStyleKey]
-        // New lines glide into view at the bottom once the list has laid them out.
-        onContextApplied: scrollLater.restart()
+        // New lines glide into view at the bottom once the list has laid them out; the
+        // lines of an order that appears are placed before the list lays any out.
+        onContextApplied: {
+            if (lineList.empty)
+                lineList.glideToEnd();
+            else
+                scrollLater.restart();
+        }
     }
 
     Rectangle {
@@ -149,8 +155,19 @@ Item {
             // order) jump: the guest could not follow the glides, and each costs frames.
             readonly property int glideGapMs: 250
             property real lastContextAt: 0
+            // No row laid out yet: the lines of an order that appears.
+            readonly property bool empty: contentHeight <= 0
 
             function glideToEnd() {
+                // An order that appears shows its end at once, and only the rows there are
+                // made: laid out from the top first, the list would make a page of rows the
+                // guest never sees.
+                if (empty) {
+                    lastContextAt = Date.now()
+                    glide.stop()
+                    positionViewAtEnd()
+                    return
+                }
                 forceLayout()
                 const now = Date.now()
                 const rapid = now - lastContextAt < glideGapMs
