@@ -135,6 +135,28 @@ protected:
         return found.isEmpty() ? nullptr : found.first();
     }
 
+    // The pane opened in the basic light look on an order of `items` (`order` and `context`
+    // hold it for the next change), once settled: its line list and the list's glide.
+    struct LineList {
+        QQuickItem* list = nullptr;
+        QObject* glide = nullptr;
+    };
+    LineList openOnLines(QJsonObject& context, QJsonObject& order, const QJsonArray& items) {
+        design(QStringLiteral("basic"), QStringLiteral("light"));
+        context = orderContext();
+        order = context.value("order").toObject();
+        order.insert("orderItems", items);
+        context.insert("order", order);
+        setContext(context);
+        LineList lines;
+        if (!open()) return lines;
+        lines.list = find("orderLines");
+        if (lines.list)
+            lines.glide = lines.list->findChild<QObject*>(QStringLiteral("orderLinesGlide"));
+        QTest::qWait(300);
+        return lines;
+    }
+
     void save(const QString& name) {
         QTest::qWait(50);
         const QImage shot = _window->grabWindow();
@@ -523,18 +545,12 @@ TEST_F(OrderViews, NewLinesGlideIntoViewOncePerContext) {
 // An order that appears on an empty list shows its end in the first frame it is drawn in,
 // without a glide from its top (its top page of rows would be made for nothing).
 TEST_F(OrderViews, AnAppearingOrderShowsItsEndAtOnce) {
-    design(QStringLiteral("basic"), QStringLiteral("light"));
-    QJsonObject context = orderContext();
-    QJsonObject order = context.value("order").toObject();
-    order.insert("orderItems", QJsonArray());
-    context.insert("order", order);
-    setContext(context);
-    ASSERT_TRUE(open());
-    QQuickItem* list = find("orderLines");
+    QJsonObject context, order;
+    const LineList lines = openOnLines(context, order, QJsonArray());
+    QQuickItem* list = lines.list;
+    QObject* glide = lines.glide;
     ASSERT_NE(list, nullptr);
-    QObject* glide = list->findChild<QObject*>(QStringLiteral("orderLinesGlide"));
     ASSERT_NE(glide, nullptr);
-    QTest::qWait(300);
 
     QJsonArray items;
     for (int i = 0; i < 200; ++i) items.append(numberedLine(i));
@@ -558,20 +574,14 @@ TEST_F(OrderViews, AnAppearingOrderShowsItsEndAtOnce) {
 // Thousands of new lines are not glided over (every row on the way would be built, which
 // froze a loaded machine for minutes): the list jumps to its last page and glides from there.
 TEST_F(OrderViews, AFarEndIsJumpedToItsLastPageBeforeTheGlide) {
-    design(QStringLiteral("basic"), QStringLiteral("light"));
-    QJsonObject context = orderContext();
-    QJsonObject order = context.value("order").toObject();
     QJsonArray items;
     for (int i = 0; i < 3; ++i) items.append(numberedLine(i));
-    order.insert("orderItems", items);
-    context.insert("order", order);
-    setContext(context);
-    ASSERT_TRUE(open());
-    QQuickItem* list = find("orderLines");
+    QJsonObject context, order;
+    const LineList lines = openOnLines(context, order, items);
+    QQuickItem* list = lines.list;
+    QObject* glide = lines.glide;
     ASSERT_NE(list, nullptr);
-    QObject* glide = list->findChild<QObject*>(QStringLiteral("orderLinesGlide"));
     ASSERT_NE(glide, nullptr);
-    QTest::qWait(300);
 
     for (int i = 3; i < 5000; ++i) items.append(numberedLine(i));
     order.insert("orderItems", items);
