@@ -21,6 +21,7 @@
     X(orderSummaryPoints, "Спишется баллов")                                       \
     X(orderSummaryDiscount, "Скидка по акциям")                                    \
     X(orderSummaryName, "Сумма заказа")                                            \
+    X(orderUpdatingNotice, "Заказ обновляется…")                                   \
     X(buttonCancel, "Отмена")                                                      \
     X(connectConfirmAccept, "Да, подключить")                                      \
     X(connectConfirmMessage, "Вы хотите подключить терминал в\u00a0ресторане %s?") \

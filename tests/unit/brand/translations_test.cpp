@@ -100,8 +100,8 @@ protected:
 };
 
 TEST_F(BrandTextsTest, DefaultsAreTheTableTexts) {
-    // 46 texts, and the PIN lockout's wait.
-    EXPECT_EQ(AppTranslates::values().size(), 47);
+    // 47 texts, and the PIN lockout's wait.
+    EXPECT_EQ(AppTranslates::values().size(), 48);
     EXPECT_EQ(AppTranslates(AppTranslates::orderTitle).toString(), "Заказ");
     EXPECT_EQ(AppTranslates(AppTranslates::orderTitle).name(), "AppTranslates.orderTitle");
     EXPECT_EQ(AppTranslates(AppTranslates::connectConfirmMessage).defaultText(),
@@ -125,6 +125,9 @@ TEST_F(BrandTextsTest, ShippedTableHoldsEveryKeyInRussian) {
     for (const auto& row : result.rows) ru.insert(row.key, row.texts.value("ru"));
     for (const AppTranslates& value : AppTranslates::values())
         EXPECT_EQ(ru.value(value.key()), value.defaultText()) << value.key().toStdString();
+    // And every text of the table is one the views know: an unknown key is logged as a fault.
+    for (const auto& row : result.rows)
+        EXPECT_TRUE(AppTranslates::fromKey(row.key)) << row.key.toStdString();
 }
 
 TEST_F(BrandTextsTest, OverridesThenTableThenDefault) {
