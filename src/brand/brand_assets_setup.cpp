@@ -1,7 +1,5 @@
 #include "brand/brand_assets_setup.h"
 
-#include <QFontDatabase>
-
 #include "brand/fonts_loader.h"
 #include "brand/service_assets.h"
 #include "brand/translate.h"
@@ -38,13 +36,9 @@ QString emojiFontFamily() {
 
 QStringList designFontFamilies(const QStringList& configuredFamilies) {
     QStringList families;
-    for (const QString& configured : configuredFamilies) {
-        // Neither shipped nor installed: asked for, it would cost a search of every system
-        // font for its stand-ins at each size drawn, only to end in the fallback below.
-        if (!registeredBrandFont(configured) && !QFontDatabase::hasFamily(configured)) continue;
+    for (const QString& configured : configuredFamilies)
         for (const QString& family : brandFontFamilies(configured))
             if (!families.contains(family)) families << family;
-    }
     // The shipped open font draws whatever the brand's fonts lack, emoji come last.
     if (!families.contains(fallbackFontFamily())) families << fallbackFontFamily();
     families << emojiFontFamily();

@@ -139,7 +139,8 @@ std::optional<BrandFontFace> registeredBrandFont(const QString& configuredFamily
 
 QStringList brandFontFamilies(const QString& configuredFamily) {
     if (const auto face = registeredBrandFont(configuredFamily)) return face->families;
-    return {configuredFamily};
+    if (QFontDatabase::hasFamily(configuredFamily)) return {configuredFamily};
+    return {};
 }
 
 FontsLoader::FontsLoader()

@@ -74,9 +74,11 @@ struct BrandFontFace {
 // The face the file of a configured family registered in this process, if one did.
 std::optional<BrandFontFace> registeredBrandFont(const QString& configuredFamily);
 // The families to ask for to draw a configured family: its file's own families once the
-// file is registered, else the name itself (no file, or a font named as its file). Qt tries
-// a family's substitutes only after every family of a font's list, so a substitution from
-// the configured name would lose to the fallback after it; the real names go in the list.
+// file is registered, else the name itself when the system has it (a font named as its
+// file), else none: asked for, a family nobody has costs a search of every system font for
+// its stand-ins at each size drawn, only to end in the fallback. Qt tries a family's
+// substitutes only after every family of a font's list, so a substitution from the
+// configured name would lose to the fallback after it; the real names go in the list.
 QStringList brandFontFamilies(const QString& configuredFamily);
 
 // Registers the open fonts shipped with the program (full Cyrillic) and returns their family,

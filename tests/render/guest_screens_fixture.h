@@ -54,6 +54,25 @@ protected:
         ASSERT_TRUE(screen->waitOperational()) << screen->logText().toStdString();
     }
 
+    // The order's list holds `count` lines, and the one named `name` (the whole name, not
+    // "Позиция 20" inside "Позиция 200") is drawn with its row inside the list's view.
+    bool lineInView(const QString& name, int count) const {
+        QQuickItem* list = screen->item("orderLines");
+        if (!list || list->property("count").toInt() != count) return false;
+        QList<QQuickItem*> texts;
+        findText(list, name, texts);
+        const QRectF view = screen->windowRect(list).adjusted(-1, -1, 1, 1);
+        for (QQuickItem* text : texts) {
+            if (text->property("text").toString().compare(name, Qt::CaseInsensitive)) continue;
+            const QQuickItem* line = text;
+            while (line && line->objectName() != QLatin1String("orderLine"))
+                line = line->parentItem();
+            if (line && screen->isShown(text) && view.contains(screen->windowRect(line)))
+                return true;
+        }
+        return false;
+    }
+
     std::string where(const QString& what) const {
         return what.toStdString() + "\n" + screen->logText().right(3000).toStdString();
     }

@@ -200,28 +200,10 @@ TEST_F(GuestScreens, LongOrderScrollsToItsLastLine) {
         for (const int count : {200, 201}) {
             const QString name = QStringLiteral("order_%1_lines_%2").arg(count).arg(sizeName(size));
             ASSERT_TRUE(screen->publish(RenderContexts::withLines(*stand, count))) << where(name);
-            QQuickItem* list = nullptr;
             const QString last = QStringLiteral("Позиция %1").arg(count);
-            const auto lastLineInView = [&] {
-                list = screen->item("orderLines");
-                if (!list || list->property("count").toInt() != count) return false;
-                QList<QQuickItem*> texts;
-                findText(list, last, texts);
-                const QRectF view = screen->windowRect(list).adjusted(-1, -1, 1, 1);
-                for (QQuickItem* text : texts) {
-                    // The named text of the last line, not "Позиция 20" inside "Позиция 200".
-                    if (text->property("text").toString().compare(last, Qt::CaseInsensitive))
-                        continue;
-                    const QQuickItem* line = text;
-                    while (line && line->objectName() != QLatin1String("orderLine"))
-                        line = line->parentItem();
-                    if (line && screen->isShown(text) && view.contains(screen->windowRect(line)))
-                        return true;
-                }
-                return false;
-            };
             // The list may scroll with an animation.
-            EXPECT_TRUE(waitUntil(lastLineInView, 3000))
+            const QQuickItem* list = screen->item("orderLines");
+            EXPECT_TRUE(waitUntil([&] { return lineInView(last, count); }, 3000))
                 << name.toStdString() << ": count " << (list ? list->property("count").toInt() : -1)
                 << ", contentY " << (list ? list->property("contentY").toDouble() : -1)
                 << ", contentHeight " << (list ? list->property("contentHeight").toDouble() : -1);
@@ -241,16 +223,7 @@ TEST_F(GuestScreens, AnOrderAppliedBeforeTheViewsExistIsShown) {
                                                   GuestScreenHarness::Start::linkedBeforeViews);
     const QString last = QStringLiteral("Позиция %1").arg(count);
     const auto lastLineShown = [&] {
-        QQuickItem* list = screen->item("orderLines");
-        if (!screen->isShown("homeOrderLayout") || !list ||
-            list->property("count").toInt() != count)
-            return false;
-        QList<QQuickItem*> texts;
-        findText(list, last, texts);
-        const QRectF view = screen->windowRect(list).adjusted(-1, -1, 1, 1);
-        return std::any_of(texts.begin(), texts.end(), [&](QQuickItem* text) {
-            return screen->isShown(text) && view.contains(screen->windowRect(text));
-        });
+        return screen->isShown("homeOrderLayout") && lineInView(last, count);
     };
     EXPECT_TRUE(waitUntil(lastLineShown, 3000)) << where("order before views");
     EXPECT_FALSE(screen->isShown("homeIdle"));

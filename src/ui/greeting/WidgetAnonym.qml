@@ -64,7 +64,7 @@ Rectangle {
                 // The loyalty text, its numbers in the brand colour, at its designed size
                 // when it fits the card, else shrunk until it does (Qt fits it against the
                 // real layout).
-                Text {
+                FitText {
                     id: loyaltyText
                     objectName: "anonymLoyaltyText"
 
@@ -78,7 +78,7 @@ Rectangle {
                     textFormat: Text.StyledText
                     color: Design.colors[greeting.messageColorKey] || Design.colors.basic_3
                     font: designed
-                    fontSizeMode: width > 0 ? Text.Fit : Text.FixedSize
+                    fit: Text.Fit
                     minimumPixelSize: Math.max(8, Math.round(designed.pixelSize / 3))
                     lineHeightMode: Text.ProportionalHeight
                     lineHeight: natural.lineHeight

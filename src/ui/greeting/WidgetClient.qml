@@ -75,12 +75,11 @@ Rectangle {
                 }
 
                 // Narrow panels shrink the big name before they cut it.
-                Text {
+                FitText {
                     id: nameLine
                     objectName: "clientName"
                     Layout.fillWidth: true
                     text: greeting.clientName
-                    fontSizeMode: width > 0 ? Text.HorizontalFit : Text.FixedSize
                     minimumPixelSize: Math.round(Design.fonts.name.pixelSize * 0.6)
                     font: Design.fonts.name
                     lineHeightMode: Text.FixedHeight
@@ -121,11 +120,10 @@ Rectangle {
                     textFormat: Text.PlainText
                 }
 
-                Text {
+                FitText {
                     id: pointsValue
                     Layout.fillWidth: true
                     text: greeting.pointsText
-                    fontSizeMode: width > 0 ? Text.HorizontalFit : Text.FixedSize
                     minimumPixelSize: Math.round(Design.fonts.name.pixelSize * 0.6)
                     font: Design.fonts.name
                     lineHeightMode: Text.FixedHeight

@@ -1,8 +1,9 @@
+import GuestScreen.Controls
 import QtQuick
 
 // A one-line figure, right-aligned, as wide as its text up to `maxWidth`; past that it
 // breaks onto more lines rather than run over its neighbours.
-Text {
+FitText {
     id: figure
 
     property real maxWidth: Infinity
@@ -15,7 +16,7 @@ Text {
     textFormat: Text.PlainText
     horizontalAlignment: Text.AlignRight
     wrapMode: shrinkToFit ? Text.NoWrap : Text.WrapAnywhere
-    fontSizeMode: shrinkToFit && width > 0 ? Text.HorizontalFit : Text.FixedSize
+    fit: shrinkToFit ? Text.HorizontalFit : Text.FixedSize
     minimumPixelSize: Math.max(1, Math.round(font.pixelSize / 2))
     maximumLineCount: 3
     elide: Text.ElideRight

@@ -45,7 +45,7 @@ Item {
         // New lines glide into view at the bottom once the list has laid them out; the
         // lines of an order that appears are placed before the list lays any out.
         onContextApplied: {
-            if (lineList.empty)
+            if (lineList.nothingLaidOut)
                 lineList.glideToEnd();
             else
                 scrollLater.restart();
@@ -87,7 +87,7 @@ Item {
             height: 80 * Ui.Scale.h
             spacing: 16 * Ui.Scale.w
 
-            Text {
+            FitText {
                 objectName: "orderTitle"
                 Layout.fillWidth: true
                 text: pane.caps(viewModel.titleTextKey) + viewModel.titleSuffix
@@ -97,7 +97,6 @@ Item {
                 lineHeight: Design.lineHeights[viewModel.titleStyleKey]
                 color: Design.colors[viewModel.titleColorKey]
                 // A large title style shrinks a little before the number is cut.
-                fontSizeMode: width > 0 ? Text.HorizontalFit : Text.FixedSize
                 minimumPixelSize: Math.round(font.pixelSize * 0.6)
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -156,13 +155,13 @@ Item {
             readonly property int glideGapMs: 250
             property real lastContextAt: 0
             // No row laid out yet: the lines of an order that appears.
-            readonly property bool empty: contentHeight <= 0
+            readonly property bool nothingLaidOut: contentHeight <= 0
 
             function glideToEnd() {
                 // An order that appears shows its end at once, and only the rows there are
                 // made: laid out from the top first, the list would make a page of rows the
                 // guest never sees.
-                if (empty) {
+                if (nothingLaidOut) {
                     lastContextAt = Date.now()
                     glide.stop()
                     positionViewAtEnd()

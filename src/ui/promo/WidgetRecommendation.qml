@@ -72,7 +72,7 @@ Item {
             width: parent.width - 2 * look.inset
             height: parent.height - y - look.inset - look.bottomGap
 
-            Text {
+            FitText {
                 id: name
                 objectName: "recommendationName"
                 width: parent.width
@@ -80,7 +80,7 @@ Item {
                 text: root.card.name
                 textFormat: Text.PlainText
                 font: look.nameFont
-                fontSizeMode: width > 0 ? Text.Fit : Text.FixedSize
+                fit: Text.Fit
                 minimumPixelSize: look.nameMinSize
                 lineHeightMode: Text.ProportionalHeight
                 lineHeight: look.nameLineHeight
@@ -91,7 +91,7 @@ Item {
             }
 
             // The name fitted without the page's cap: what this card asks of the page.
-            Text {
+            FitText {
                 id: naturalName
                 visible: false
                 width: name.width
@@ -99,7 +99,7 @@ Item {
                 text: name.text
                 textFormat: Text.PlainText
                 font: look.nameNaturalFont
-                fontSizeMode: width > 0 ? Text.Fit : Text.FixedSize
+                fit: Text.Fit
                 minimumPixelSize: look.nameMinSize
                 lineHeightMode: Text.ProportionalHeight
                 lineHeight: look.nameLineHeight
