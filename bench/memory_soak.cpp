@@ -100,9 +100,9 @@ void onFrameSwapped() {
     ++frames.count;
     if (frames.watching) {
         const qint64 gap = now - std::max(frames.last, frames.phaseStart);
+        frames.worst = std::max(frames.worst, gap);
         if (gap > gapLimitNs) {
             ++frames.gaps;
-            frames.worst = std::max(frames.worst, gap);
             tell(QStringLiteral("gap %1").arg(double(gap) / 1e6, 0, 'f', 1));
         }
     }

@@ -11,6 +11,8 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <vector>
 
 #include "guest_screens_fixture.h"
 #include "ui/controls/remote_images.h"
@@ -214,3 +216,82 @@ TEST_F(GuestScreens, BadPromotionsAndPicturesKeepTheScreenDrawing) {
 }
 
 }  // namespace
+
+// Every name the screen shows is thousands of characters long, an emoji among every few words
+// (each emoji laid out is a colour picture decoded afresh): its frames come as soon as those
+// of the same context with names of a few words.
+TEST_F(GuestScreens, GiantNamesEverywhereKeepTheFramesQuick) {
+    startLinked(fullHdSize);
+    const auto named = [](int round, const QString& place, int length) {
+        QString name = QStringLiteral("%1 %2: ").arg(place).arg(round);
+        const QString words[] = {"очень ", "длинное ", "название ", "\U0001F355 "};
+        for (int i = 0; name.size() < length; ++i) name += words[i % 4];
+        name.truncate(length);
+        if (name.back().isHighSurrogate()) name.chop(1);  // half an emoji is no JSON
+        return name;
+    };
+    const auto context = [&](int round, int length) {
+        const auto renamed = [&](QJsonArray list, const QString& place) {
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                QJsonObject each = list[i].toObject();
+                each.insert("name", named(round, place + QString::number(i), length));
+                list[i] = each;
+            }
+            return list;
+        };
+        QJsonObject scene = RenderContexts::scene(*stand, "08-promotions");
+        QJsonObject order = scene.value("order").toObject();
+        QJsonArray items = order.value("orderItems").toArray();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            QJsonObject item = items[i].toObject();
+            for (const char* part : {"primary", "secondary"}) {
+                if (!item.contains(part)) continue;
+                QJsonObject line = item.value(part).toObject();
+                line.insert("name", named(round, QStringLiteral("line%1").arg(i), length));
+                line.insert("modifiers", renamed(line.value("modifiers").toArray(), "mod"));
+                item.insert(part, line);
+            }
+            item.insert("modifiers", renamed(item.value("modifiers").toArray(), "mod"));
+            items[i] = item;
+        }
+        order.insert("orderItems", items);
+        QJsonObject client = order.value("client").toObject();
+        client.insert("name", named(round, "name", length));
+        client.insert("surname", named(round, "surname", length));
+        order.insert("client", client);
+        QJsonObject loyalty = order.value("loyalty").toObject();
+        loyalty.insert("clientGreetingMessage", named(round, "greeting", length));
+        loyalty.insert("recommendations",
+                       renamed(loyalty.value("recommendations").toArray(), "dish"));
+        loyalty.insert("promotions", renamed(loyalty.value("promotions").toArray(), "promo"));
+        order.insert("loyalty", loyalty);
+        scene.insert("order", order);
+        return scene;
+    };
+    // Milliseconds from the context to its second frame.
+    const auto shownIn = [&](const QJsonObject& shown) -> qint64 {
+        QElapsedTimer took;
+        took.start();
+        if (!screen->publish(shown) || !screen->waitFrames(2)) return -1;
+        const qint64 ms = took.elapsed();
+        QTest::qWait(200);
+        return ms;
+    };
+    ASSERT_GE(shownIn(context(0, 30)), 0);  // the promotions' bar and cards made once
+    std::vector<qint64> ordinary, giant;
+    for (int round = 1; round <= 5; ++round) {
+        ordinary.push_back(shownIn(context(round, 30)));
+        giant.push_back(shownIn(context(round, 5000)));
+        GuestScreenHarness::save(screen->grab(), QStringLiteral("giant_names_everywhere"));
+    }
+    std::sort(ordinary.begin(), ordinary.end());
+    std::sort(giant.begin(), giant.end());
+    ASSERT_GE(ordinary.front(), 0);
+    ASSERT_GE(giant.front(), 0);
+    // Some 350 ms more here while the names kept 1 600 characters for each line, and fitted
+    // texts and promotions tried every size with them.
+    EXPECT_LT(giant[2], ordinary[2] + 60) << "median ms, ordinary " << ordinary[2];
+    const QQuickItem* name = screen->item("clientName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->property("truncated").toBool());
+}

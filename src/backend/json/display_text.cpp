@@ -56,8 +56,13 @@ QString singleLineText(const QString& text) {
 
 QString shownPart(const QString& text, qsizetype limit) {
     if (text.size() <= limit) return text;
+    if (limit <= 0) return QString();
+    static const QString ellipsis = QStringLiteral("\u2026");
+    const qsizetype room = limit - ellipsis.size();
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
-    characters.setPosition(limit);
-    const qsizetype cut = characters.isAtBoundary() ? limit : characters.toPreviousBoundary();
-    return text.left(std::max<qsizetype>(cut, 0));
+    characters.setPosition(room);
+    const qsizetype cut = characters.isAtBoundary() ? room : characters.toPreviousBoundary();
+    QString kept = text.left(std::max<qsizetype>(cut, 0));
+    while (!kept.isEmpty() && kept.back().isSpace()) kept.chop(1);
+    return kept + ellipsis;
 }

@@ -14,10 +14,17 @@ QString displayText(const QString& text);  // the same text, shared, when nothin
 QString singleLineText(const QString& text);
 
 // For a label that can show at most `limit` characters whatever its font size: the text cut
-// there, between two characters as drawn (never inside an emoji or a letter with its marks).
-// A fitted label lays its whole text out at every size it tries, so a name of thousands of
-// characters would hold the screen for a second; what is cut never fits on it anyway.
+// there, between two characters as drawn (never inside an emoji or a letter with its marks),
+// and ended with an ellipsis that counts in the limit, so that a cut text that happens to fit
+// still shows it goes on. A label lays its whole text out, and a fitted one at every size it
+// tries: a name of thousands of characters would hold the screen for a second (a colour emoji
+// is decoded afresh at every layout); what is cut never fits on it anyway.
 QString shownPart(const QString& text, qsizetype limit);
 // How many characters one line of the widest panel can show at the smallest size a fitted
-// text takes (some 250 narrow letters), with room to spare.
-inline constexpr qsizetype charactersPerShownLine = 400;
+// text takes: some 70 letters of an average width there, so with room to spare; a line of
+// only the narrowest letters could hold more, and ends in the cut's ellipsis.
+inline constexpr qsizetype charactersPerShownLine = 120;
+// More characters than one line shows at the smallest size a fitted text takes, in letters of
+// an average width: a text with more for each of its lines ends at that size and elided
+// whatever sizes a fit tries, so it is not fitted (texts cut by shownPart are among them).
+inline constexpr qsizetype charactersBeyondFitPerLine = 100;

@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "backend/json/display_text.h"
 #include "brand/app_translates.h"
 #include "support/di/registry.h"
 #include "support/events/app_events.h"
@@ -27,6 +28,10 @@ QString TextsBridge::text(const QString& key) const {
         logW(QStringLiteral("Неизвестный ключ текста [") + key + QLatin1Char(']'));
     }
     return resolveAppText(key, key);
+}
+
+int TextsBridge::beyondFitPerLine() {
+    return int(charactersBeyondFitPerLine);
 }
 
 QString TextsBridge::caps(const QString& key) const {

@@ -15,6 +15,7 @@ class TextsBridge : public QObject {
     QML_NAMED_ELEMENT(Texts)
     QML_SINGLETON
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+    Q_PROPERTY(int beyondFitPerLine READ beyondFitPerLine CONSTANT)
 
 public:
     explicit TextsBridge(QObject* parent = nullptr);
@@ -31,6 +32,7 @@ public:
     Q_INVOKABLE QString plural(const QString& key, double count) const;
 
     int revision() const { return _revision; }
+    static int beyondFitPerLine();
     // Texts may have changed (another build configuration): views re-read.
     void bumpRevision();
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backend/json/display_text.h"
+
 PromoNameLayout::PromoNameLayout(const QList<PromoNameRun>& runs, const PromoNameFont& font,
                                  qreal size, qreal width, int maxLines, Qt::Alignment alignment,
                                  bool breakLongWords)
@@ -48,6 +50,8 @@ PromoNameLayout::PromoNameLayout(const QList<PromoNameRun>& runs, const PromoNam
         _lineTops << top;
         _lineHeights << box;
         top += box;
+        // One line past the last drawn tells that the name is cut; the rest is never shaped.
+        if (_maxLines > 0 && _lineTops.size() > _maxLines) break;
     }
     _layout->endLayout();
 }
@@ -127,6 +131,11 @@ qreal fitPromoNameSize(const QList<PromoNameRun>& runs, const PromoNameFont& fon
     if (!(size > 0)) return 0;
     const qreal minimum = size / 2;
     const qreal start = std::clamp(size, minimum, size);
+    // Too long to fit at any size: trying each would lay all of it out every time.
+    qsizetype characters = 0;
+    for (const PromoNameRun& run : runs) characters += run.text.size();
+    if (maxLines > 0 && characters > maxLines * charactersBeyondFitPerLine)
+        return std::floor(minimum) * textScale;
     if (fitsAt(start)) return start * textScale;
     // Whole sizes only: the largest that fits, or the floor when none does.
     int low = int(std::floor(minimum));

@@ -36,25 +36,27 @@ TEST(DisplayText, ControlAndDirectionCharactersGoTheRestStaysAsSent) {
     EXPECT_EQ(singleLineText(QStringLiteral("Анна\r\nМария\u202E")), "Анна Мария");
 }
 
-TEST(DisplayText, AShownPartEndsBetweenTwoDrawnCharacters) {
+TEST(DisplayText, AShownPartEndsBetweenTwoDrawnCharactersWithAnEllipsis) {
     const QString pizza = QStringLiteral("\U0001F355");  // two UTF-16 units
     const QString family =
         QStringLiteral("👨‍👩‍👧");  // one character of five code points
     const std::vector<std::tuple<const char*, QString, qsizetype, QString>> cases = {
         {"shorter", "Анна", 10, "Анна"},
         {"exactly the limit", "Анна", 4, "Анна"},
-        {"longer", "Анна Мария", 4, "Анна"},
-        {"an emoji across the limit", "ab" + pizza + "cd", 3, "ab"},
-        {"an emoji before the limit", "ab" + pizza + "cd", 4, "ab" + pizza},
-        {"a joined emoji across the limit", "a" + family + "b", 4, "a"},
-        {"a letter with its mark", QStringLiteral("ай\u0306к"), 2, QStringLiteral("а")},
-        {"nothing fits", pizza + "x", 1, ""},
+        {"longer", "Анна Мария", 5, "Анна…"},
+        {"the blank before the cut goes", "Анна Мария", 6, "Анна…"},
+        {"an emoji across the limit", "ab" + pizza + "cd", 4, "ab…"},
+        {"an emoji before the limit", "ab" + pizza + "cd", 5, "ab" + pizza + "…"},
+        {"a joined emoji across the limit", "a" + family + "b", 5, "a…"},
+        {"a letter with its mark", QStringLiteral("ай\u0306к"), 3, QStringLiteral("а…")},
+        {"nothing fits", pizza + "x", 2, "…"},
+        {"no room at all", "Анна", 0, ""},
         {"empty", "", 5, ""},
     };
     for (const auto& [name, text, limit, expected] : cases)
         EXPECT_EQ(shownPart(text, limit), expected) << name;
     const QString giant = QString(" очень длинное").repeated(400);
-    EXPECT_EQ(shownPart(giant, 400), giant.left(400));
+    EXPECT_EQ(shownPart(giant, 402), giant.left(401) + "…");
 }
 
 TEST(DisplayText, ContextTextsAreCleanedWhenReadIdsAndAddressesAreNot) {

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 
+#include "backend/json/display_text.h"
 #include "common/test_support.h"
 #include "link/service_app_context.h"
 #include "support/di/registry.h"
@@ -103,10 +104,11 @@ TEST_F(GreetingTest, AGiantClientNameIsCutToWhatTheLineCanShow) {
         QJsonDocument(QJsonObject{{"order", QJsonObject{{"client", QJsonObject{{"name", giant}}}}}})
             .toJson());
     const QString shown = model->clientName();
-    EXPECT_GE(shown.size(), 300);
-    EXPECT_LE(shown.size(), 400);
-    EXPECT_TRUE(giant.toUpper().startsWith(shown));
-    EXPECT_FALSE(shown.back().isHighSurrogate());
+    EXPECT_GE(shown.size(), charactersPerShownLine - 3);
+    EXPECT_LE(shown.size(), charactersPerShownLine);
+    ASSERT_TRUE(shown.endsWith(u'…'));
+    EXPECT_TRUE(giant.toUpper().startsWith(shown.chopped(1)));
+    EXPECT_FALSE(shown.chopped(1).back().isHighSurrogate());
 }
 
 TEST_F(GreetingTest, InvitationNeedsOneOfItsTexts) {

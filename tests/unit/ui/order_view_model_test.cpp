@@ -263,9 +263,10 @@ TEST(OrderLineName, AGiantNameIsCutToWhatItsLinesCanShow) {
     OrderLinesModel lines;
     lines.setItems({item});
     const QString name = lines.data(lines.index(0), OrderLinesModel::NameRole).toString();
-    EXPECT_GT(name.size(), 1000);
+    EXPECT_GE(name.size(), 4 * charactersPerShownLine - 3);
     EXPECT_LE(name.size(), 4 * charactersPerShownLine);
-    EXPECT_TRUE(item.primary.name.startsWith(name, Qt::CaseInsensitive));
+    EXPECT_TRUE(name.endsWith(u'…'));
+    EXPECT_TRUE(item.primary.name.startsWith(name.chopped(1), Qt::CaseInsensitive));
     const QVariantList modifiers =
         lines.data(lines.index(0), OrderLinesModel::ModifiersRole).toList();
     ASSERT_EQ(modifiers.size(), 1);

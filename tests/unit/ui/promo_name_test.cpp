@@ -149,6 +149,13 @@ TEST_F(PromoNameFit, ANameThatNeverFitsIsDrawnAtHalfSizeAndCutAtMaxLines) {
     EXPECT_EQ(layout.height(), 90);
     // Too low for a single line at half size: the same floor.
     EXPECT_EQ(fit("Pizza", 61, {300, 10}, 3), 30);
+    // Thousands of characters: the same floor, and the layout ends a line past the last drawn.
+    const QString giant = text.repeated(20);
+    EXPECT_EQ(fit(giant, 61, {300, 200}, 3), 30);
+    const PromoNameLayout cut(plain(giant), font, 30, 300, 3, Qt::AlignLeft, true);
+    EXPECT_EQ(cut.neededLines(), 4);
+    EXPECT_TRUE(cut.exceedsMaxLines());
+    EXPECT_EQ(cut.height(), 90);
 }
 
 TEST_F(PromoNameFit, StrokesSitUnderTheirOwnWords) {
