@@ -2,6 +2,7 @@
 
 #include <QQuickStyle>
 
+#include "shell/platform/freed_memory.h"
 #include "shell/renderer_choice.h"
 #include "support/async/unhandled.h"
 
@@ -23,6 +24,7 @@ bool GuestScreenApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void GuestScreenApplication::prepareEnvironment() {
+    FreedMemory::keepLargeBlocksApart();
     // Qt waits 5 ms before starting a requested frame; a live order should not.
     if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
         qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");

@@ -8,4 +8,11 @@ namespace FreedMemory {
 // Hands what the allocator keeps unused back to the system; false where there is no way.
 bool giveBack();
 
+// Large blocks (decoded pictures, a long order's rows) get pages of their own, handed back
+// when they are freed: left among the small blocks they hold the heap at its highest for good
+// (glibc moves its threshold up as such blocks are freed, so each one freed makes the next
+// of its size stay). A threshold the operator set in the environment is kept. Call before the
+// first window.
+void keepLargeBlocksApart();
+
 }  // namespace FreedMemory

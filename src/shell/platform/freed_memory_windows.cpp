@@ -5,3 +5,6 @@
 bool FreedMemory::giveBack() {
     return _heapmin() == 0;
 }
+
+// The Windows heap gives large blocks their own pages already.
+void FreedMemory::keepLargeBlocksApart() {}

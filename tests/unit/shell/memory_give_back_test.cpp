@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "common/test_support.h"
 #include "link/service_app_context.h"
 #include "shell/memory_give_back.h"
+#include "shell/platform/freed_memory.h"
 #include "support/di/registry.h"
 #include "support/events/app_events.h"
 
@@ -59,3 +67,27 @@ TEST_F(MemoryGiveBackTest, AClosedOrderGivesMemoryBackOnce) {
 }
 
 }  // namespace
+
+#if defined(__GLIBC__)
+// Large blocks freed one after another, each with a small block made after it that stays (a
+// picture decoded, then the next order's row): the heap does not grow by the large ones.
+TEST(FreedMemory, LargeBlocksFreedLeaveTheHeapAsItWas) {
+    FreedMemory::keepLargeBlocksApart();
+    const auto touched = [](std::size_t size) {
+        char* block = static_cast<char*>(std::malloc(size));
+        std::memset(block, 1, size);
+        return block;
+    };
+    const std::size_t before = mallinfo2().arena;
+    std::vector<char*> small;
+    for (int i = 0; i < 8; ++i) {
+        char* large = touched((std::size_t(8) << 20) - i * (std::size_t(256) << 10));
+        small.push_back(touched(64));
+        std::free(large);
+    }
+    const std::size_t grown = mallinfo2().arena - before;
+    for (char* block : small) std::free(block);
+    EXPECT_LT(grown, std::size_t(1) << 20) << "bytes the heap grew by";
+    EXPECT_TRUE(FreedMemory::giveBack()) << "glibc can hand freed memory back";
+}
+#endif
