@@ -14,10 +14,5 @@ MemoryGiveBack::MemoryGiveBack(std::function<void()> giveBack, std::chrono::mill
 MemoryGiveBack::~MemoryGiveBack() = default;
 
 void MemoryGiveBack::onContext() {
-    const auto& context = ContextWatcher::current();
-    const bool orderShown = context && context->order;
-    if (_orderShown && !orderShown) _later.start();
-    // An order opening meanwhile will use the memory again: nothing to hand back.
-    if (orderShown) _later.stop();
-    _orderShown = orderShown;
+    _later.start();
 }

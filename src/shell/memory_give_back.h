@@ -8,11 +8,13 @@
 
 class ContextWatcher;
 
-// When an order closes, most of what its lines took is freed at once: a moment later,
-// when the views have let go of their rows, it is handed back to the system.
+// A context that replaces a larger one (an order closed, a long order cut short, pictures
+// left behind) frees much at once: once the screen has rested on a context for a moment, and
+// the views have let go of what they drew before, the freed memory is handed back to the
+// system. Contexts in quick succession put it off; it costs a few milliseconds at most.
 class MemoryGiveBack : public QObject {
 public:
-    static constexpr std::chrono::milliseconds defaultDelay{3000};
+    static constexpr std::chrono::milliseconds defaultDelay{1500};
 
     explicit MemoryGiveBack(std::function<void()> giveBack,
                             std::chrono::milliseconds delay = defaultDelay,
@@ -25,5 +27,4 @@ private:
     std::function<void()> _giveBack;
     std::unique_ptr<ContextWatcher> _watcher;
     QTimer _later;
-    bool _orderShown = false;
 };

@@ -41,29 +41,23 @@ protected:
     std::unique_ptr<MemoryGiveBack> release;
 };
 
-// Only an order's closing hands memory back, once and a moment later; an order opening
-// before then keeps it.
-TEST_F(MemoryGiveBackTest, AClosedOrderGivesMemoryBackOnce) {
+// Memory goes back once the screen has rested on a context for a moment: once for each rest,
+// however many contexts came before it.
+TEST_F(MemoryGiveBackTest, MemoryGoesBackOnceTheScreenRests) {
     const QByteArray order = R"({"order":{"number":"1"}})";
     const QByteArray idle = R"({"greetingPromoImages":[]})";
-    show(idle);
-    show(order);
-    show(order);
-    QTest::qWait(120);
-    EXPECT_EQ(givenBack, 0) << "no order closed yet";
-
-    show(idle);
-    show(idle);
-    EXPECT_EQ(givenBack, 0) << "not at once: the views still hold the rows";
+    for (int i = 0; i < 5; ++i) {
+        show(i % 2 ? idle : order);
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(givenBack, 0) << "not while contexts keep coming";
     EXPECT_TRUE(waitUntil([&] { return givenBack == 1; }, 2000));
     QTest::qWait(120);
-    EXPECT_EQ(givenBack, 1);
+    EXPECT_EQ(givenBack, 1) << "once for the rest";
 
-    show(order);
     show(idle);
-    show(order);
-    QTest::qWait(120);
-    EXPECT_EQ(givenBack, 1) << "an order opened again before the moment passed";
+    EXPECT_EQ(givenBack, 1) << "not at once: the views still hold what they drew";
+    EXPECT_TRUE(waitUntil([&] { return givenBack == 2; }, 2000));
 }
 
 }  // namespace
