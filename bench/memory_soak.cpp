@@ -694,7 +694,9 @@ private:
         const QString words[] = {QStringLiteral("очень "), QStringLiteral("длинное "),
                                  QStringLiteral("название "), QStringLiteral("\U0001F355 ")};
         for (int i = 0; name.size() < giantNameChars; ++i) name += words[i % 4];
-        return name.left(giantNameChars);
+        name.truncate(giantNameChars);
+        if (name.back().isHighSurrogate()) name.chop(1);  // never half an emoji
+        return name;
     }
 
     Screen& _screen;

@@ -54,6 +54,10 @@ QString singleLineText(const QString& text) {
     return line;
 }
 
+bool mayFitAboveTheSmallestSize(qsizetype characters, qsizetype lines) {
+    return lines <= 0 || characters <= lines * charactersBeyondFitPerLine;
+}
+
 QString shownPart(const QString& text, qsizetype limit) {
     if (text.size() <= limit) return text;
     if (limit <= 0) return QString();

@@ -25,6 +25,9 @@ QString shownPart(const QString& text, qsizetype limit);
 // only the narrowest letters could hold more, and ends in the cut's ellipsis.
 inline constexpr qsizetype charactersPerShownLine = 120;
 // More characters than one line shows at the smallest size a fitted text takes, in letters of
-// an average width: a text with more for each of its lines ends at that size and elided
-// whatever sizes a fit tries, so it is not fitted (texts cut by shownPart are among them).
+// an average width.
 inline constexpr qsizetype charactersBeyondFitPerLine = 100;
+// Whether a text of `characters` may fit its `lines` (none or fewer: any number) at a size
+// above the smallest. A longer one (texts cut by shownPart among them) ends at that size and
+// elided whatever sizes a fit tries, each of them a layout of the whole text: it is not fitted.
+bool mayFitAboveTheSmallestSize(qsizetype characters, qsizetype lines);

@@ -9,6 +9,5 @@ import QtQuick
 Text {
     property int fit: Text.HorizontalFit
 
-    fontSizeMode: width > 0 && text.length <= maximumLineCount * Texts.beyondFitPerLine
-                  ? fit : Text.FixedSize
+    fontSizeMode: width > 0 && Texts.mayFit(text.length, maximumLineCount) ? fit : Text.FixedSize
 }

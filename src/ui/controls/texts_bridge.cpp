@@ -30,8 +30,8 @@ QString TextsBridge::text(const QString& key) const {
     return resolveAppText(key, key);
 }
 
-int TextsBridge::beyondFitPerLine() {
-    return int(charactersBeyondFitPerLine);
+bool TextsBridge::mayFit(int characters, int lines) const {
+    return mayFitAboveTheSmallestSize(characters, lines);
 }
 
 QString TextsBridge::caps(const QString& key) const {

@@ -15,7 +15,6 @@ class TextsBridge : public QObject {
     QML_NAMED_ELEMENT(Texts)
     QML_SINGLETON
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
-    Q_PROPERTY(int beyondFitPerLine READ beyondFitPerLine CONSTANT)
 
 public:
     explicit TextsBridge(QObject* parent = nullptr);
@@ -31,8 +30,10 @@ public:
     // e.g. plural("pluralBonus", 5).
     Q_INVOKABLE QString plural(const QString& key, double count) const;
 
+    // Whether a text this long may fit its lines above the smallest size (a fitted text).
+    Q_INVOKABLE bool mayFit(int characters, int lines) const;
+
     int revision() const { return _revision; }
-    static int beyondFitPerLine();
     // Texts may have changed (another build configuration): views re-read.
     void bumpRevision();
 

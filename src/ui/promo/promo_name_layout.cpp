@@ -134,8 +134,7 @@ qreal fitPromoNameSize(const QList<PromoNameRun>& runs, const PromoNameFont& fon
     // Too long to fit at any size: trying each would lay all of it out every time.
     qsizetype characters = 0;
     for (const PromoNameRun& run : runs) characters += run.text.size();
-    if (maxLines > 0 && characters > maxLines * charactersBeyondFitPerLine)
-        return std::floor(minimum) * textScale;
+    if (!mayFitAboveTheSmallestSize(characters, maxLines)) return std::floor(minimum) * textScale;
     if (fitsAt(start)) return start * textScale;
     // Whole sizes only: the largest that fits, or the floor when none does.
     int low = int(std::floor(minimum));

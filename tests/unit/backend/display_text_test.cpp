@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "backend/json/display_text.h"
 #include "backend/models/app_context.h"
 
@@ -57,6 +59,17 @@ TEST(DisplayText, AShownPartEndsBetweenTwoDrawnCharactersWithAnEllipsis) {
         EXPECT_EQ(shownPart(text, limit), expected) << name;
     const QString giant = QString(" очень длинное").repeated(400);
     EXPECT_EQ(shownPart(giant, 402), giant.left(401) + "…");
+}
+
+// A text cut for its lines is never fitted; one without a line limit always may be.
+TEST(DisplayText, OnlyTextsThatMayFitAboveTheSmallestSizeAreFitted) {
+    const QString giant = QString("очень длинное ").repeated(100);
+    EXPECT_FALSE(mayFitAboveTheSmallestSize(shownPart(giant, charactersPerShownLine).size(), 1));
+    EXPECT_FALSE(
+        mayFitAboveTheSmallestSize(shownPart(giant, 4 * charactersPerShownLine).size(), 4));
+    EXPECT_TRUE(mayFitAboveTheSmallestSize(QString("Анна Смирнова").size(), 1));
+    EXPECT_TRUE(mayFitAboveTheSmallestSize(giant.size(), 0));
+    EXPECT_TRUE(mayFitAboveTheSmallestSize(giant.size(), std::numeric_limits<int>::max()));
 }
 
 TEST(DisplayText, ContextTextsAreCleanedWhenReadIdsAndAddressesAreNot) {
