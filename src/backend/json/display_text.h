@@ -28,6 +28,6 @@ inline constexpr qsizetype charactersPerShownLine = 120;
 // an average width.
 inline constexpr qsizetype charactersBeyondFitPerLine = 100;
 // Whether a text of `characters` may fit its `lines` (none or fewer: any number) at a size
-// above the smallest. A longer one (texts cut by shownPart among them) ends at that size and
-// elided whatever sizes a fit tries, each of them a layout of the whole text: it is not fitted.
+// above the smallest. A longer one (texts cut by shownPart among them) ends at that size, cut,
+// whatever sizes a fit tries, each of them a layout of the whole text: it can take it at once.
 bool mayFitAboveTheSmallestSize(qsizetype characters, qsizetype lines);

@@ -2,7 +2,6 @@
 
 #include <QSet>
 
-#include "backend/json/display_text.h"
 #include "brand/app_translates.h"
 #include "support/di/registry.h"
 #include "support/events/app_events.h"
@@ -28,10 +27,6 @@ QString TextsBridge::text(const QString& key) const {
         logW(QStringLiteral("Неизвестный ключ текста [") + key + QLatin1Char(']'));
     }
     return resolveAppText(key, key);
-}
-
-bool TextsBridge::mayFit(int characters, int lines) const {
-    return mayFitAboveTheSmallestSize(characters, lines);
 }
 
 QString TextsBridge::caps(const QString& key) const {

@@ -30,9 +30,6 @@ public:
     // e.g. plural("pluralBonus", 5).
     Q_INVOKABLE QString plural(const QString& key, double count) const;
 
-    // Whether a text this long may fit its lines above the smallest size (a fitted text).
-    Q_INVOKABLE bool mayFit(int characters, int lines) const;
-
     int revision() const { return _revision; }
     // Texts may have changed (another build configuration): views re-read.
     void bumpRevision();

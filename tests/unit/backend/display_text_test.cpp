@@ -61,7 +61,7 @@ TEST(DisplayText, AShownPartEndsBetweenTwoDrawnCharactersWithAnEllipsis) {
     EXPECT_EQ(shownPart(giant, 402), giant.left(401) + "…");
 }
 
-// A text cut for its lines is never fitted; one without a line limit always may be.
+// A text cut for its lines never fits above the smallest size; one without a line limit may.
 TEST(DisplayText, OnlyTextsThatMayFitAboveTheSmallestSizeAreFitted) {
     const QString giant = QString("очень длинное ").repeated(100);
     EXPECT_FALSE(mayFitAboveTheSmallestSize(shownPart(giant, charactersPerShownLine).size(), 1));
