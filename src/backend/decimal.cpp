@@ -1,5 +1,6 @@
 #include "backend/decimal.h"
 
+#include <QHashFunctions>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <boost/multiprecision/cpp_int.hpp>
@@ -200,6 +201,15 @@ Decimal Decimal::withScale(int scale, Rounding rounding) const {
 
 Decimal Decimal::stripped() const {
     if (isZero()) return fromInteger(0);
+    if (!_big) {
+        qint64 value = _small;
+        int scale = _scale;
+        while (scale > 0 && value % 10 == 0) {
+            value /= 10;
+            --scale;
+        }
+        return fromInteger(value, scale);
+    }
     Big value = big();
     int scale = _scale;
     while (scale > 0 && value.value % 10 == 0) {
@@ -207,6 +217,13 @@ Decimal Decimal::stripped() const {
         --scale;
     }
     return fromBig(value, scale);
+}
+
+size_t qHash(const Decimal& value, size_t seed) {
+    // Equal values hash alike whatever their scale: 2.50 and 2.5 are one key.
+    const Decimal shortest = value.stripped();
+    if (shortest._big) return qHashMulti(seed, shortest.toString(), shortest._scale);
+    return qHashMulti(seed, shortest._small, shortest._scale);
 }
 
 QString Decimal::toString() const {

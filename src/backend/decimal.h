@@ -47,6 +47,8 @@ public:
     QString toString() const;
     double toDouble() const;
 
+    friend size_t qHash(const Decimal& value, size_t seed);
+
     struct Big;  // arbitrary-size unscaled value, defined where Boost is included
 
 private:
@@ -57,3 +59,5 @@ private:
     std::shared_ptr<const Big> _big;  // set only when the value does not fit _small
     int _scale = 0;
 };
+
+size_t qHash(const Decimal& value, size_t seed = 0);

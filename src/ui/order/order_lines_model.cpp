@@ -104,6 +104,7 @@ QHash<int, QByteArray> OrderLinesModel::roleNames() const {
 }
 
 QString OrderLinesModel::productName(const QString& name) {
+    if (!name.contains(QLatin1Char('['))) return name.trimmed();
     // A removed bracketed part leaves one blank, so the words around it stay apart.
     static const QRegularExpression brackets(QStringLiteral("(\\s*\\[[^\\]]*\\]\\s*)+"));
     QString result = name;
@@ -117,19 +118,34 @@ QString OrderLinesModel::casedName(const QString& name) const {
     return _upperCase ? shown.toUpper() : shown;
 }
 
-QVariantList OrderLinesModel::makeModifiers(const QList<ModifierItem>& modifiers) const {
+QString OrderLinesModel::priceText(const Decimal& value, FormattedPrices& formatted) {
+    // Lines of one order share most of their figures: each is formatted once per context.
+    auto it = formatted.constFind(value);
+    if (it == formatted.constEnd())
+        it = formatted.insert(value, ToolsMapperDecimal::roundPrice_optionalDot(value));
+    return *it;
+}
+
+QVariantList OrderLinesModel::makeModifiers(const QList<ModifierItem>& modifiers,
+                                            QStringList& priceTexts,
+                                            FormattedPrices& formatted) const {
     QVariantList list;
+    list.reserve(modifiers.size());
     for (const ModifierItem& modifier : modifiers) {
         const bool hasPrice = modifier.quantity.sign() > 0;
         const bool charged = modifier.cost.sign() > 0;
-        const QString cost = ToolsMapperDecimal::roundPrice_optionalDot(modifier.cost);
+        QString price;
+        if (hasPrice) {
+            price = priceText(modifier.cost, formatted);
+            if (charged) price.prepend(QStringLiteral("+ "));
+            priceTexts.append(price);
+        }
         list.append(QVariantMap{
             {QStringLiteral("name"), casedName(modifier.name)},
             {QStringLiteral("hasPrice"), hasPrice},
             {QStringLiteral("quantityText"),
-             hasPrice ? ToolsMapperDecimal::roundPrice_optionalDot(modifier.quantity) : QString()},
-            {QStringLiteral("priceText"),
-             hasPrice ? (charged ? QStringLiteral("+ ") + cost : cost) : QString()},
+             hasPrice ? priceText(modifier.quantity, formatted) : QString()},
+            {QStringLiteral("priceText"), price},
             {QStringLiteral("priceColorKey"), _preset == DesignPreset::basic || !charged
                                                   ? _freePriceColorKey
                                                   : _chargedPriceColorKey},
@@ -138,48 +154,41 @@ QVariantList OrderLinesModel::makeModifiers(const QList<ModifierItem>& modifiers
     return list;
 }
 
-QVariantMap OrderLinesModel::makeProduct(const ProductItem& product) const {
+QString OrderLinesModel::quantityText(const Decimal& quantity, FormattedPrices& formatted) {
+    return isOne(quantity) ? QString() : priceText(quantity, formatted);
+}
+
+QVariantMap OrderLinesModel::makeProduct(const ProductItem& product, QStringList& priceTexts,
+                                         FormattedPrices& formatted) const {
+    const QString price = priceText(product.cost, formatted);
+    priceTexts.append(price);
     return {
         {QStringLiteral("name"), casedName(productName(product.name))},
-        {QStringLiteral("quantityText"),
-         isOne(product.quantity) ? QString()
-                                 : ToolsMapperDecimal::roundPrice_optionalDot(product.quantity)},
-        {QStringLiteral("priceText"), ToolsMapperDecimal::roundPrice_optionalDot(product.cost)},
-        {QStringLiteral("modifiers"), makeModifiers(product.modifiers)},
+        {QStringLiteral("quantityText"), quantityText(product.quantity, formatted)},
+        {QStringLiteral("priceText"), price},
+        {QStringLiteral("modifiers"), makeModifiers(product.modifiers, priceTexts, formatted)},
     };
 }
 
-OrderLinesModel::Row OrderLinesModel::makeRow(const OrderItem& item, int index, int count) const {
+OrderLinesModel::Row OrderLinesModel::makeRow(const OrderItem& item, int index, int count,
+                                              FormattedPrices& formatted) const {
     Row row;
     row.isFirst = index == 0;
     row.isLast = index == count - 1;
     row.twoProducts = item.secondary && !item.secondary->isEmpty();
     row.name = casedName(productName(item.primary.name));
-    const auto addModifierPrices = [&row](const QVariantList& modifiers) {
-        for (const QVariant& each : modifiers) {
-            const QVariantMap modifier = each.toMap();
-            if (modifier.value(QStringLiteral("hasPrice")).toBool())
-                row.priceTexts.append(modifier.value(QStringLiteral("priceText")).toString());
-        }
-    };
     if (row.twoProducts) {
         // The first row names the dish; both halves follow with their own figures.
-        row.modifiers = makeModifiers(item.modifiers);
-        row.products = {makeProduct(item.primary), makeProduct(*item.secondary)};
-        addModifierPrices(row.modifiers);
-        for (const QVariant& each : std::as_const(row.products)) {
-            const QVariantMap product = each.toMap();
-            row.priceTexts.append(product.value(QStringLiteral("priceText")).toString());
-            addModifierPrices(product.value(QStringLiteral("modifiers")).toList());
-        }
+        row.modifiers = makeModifiers(item.modifiers, row.priceTexts, formatted);
+        row.products = {makeProduct(item.primary, row.priceTexts, formatted),
+                        makeProduct(*item.secondary, row.priceTexts, formatted)};
         return row;
     }
-    const QVariantMap product = makeProduct(item.primary);
-    row.quantityText = product.value(QStringLiteral("quantityText")).toString();
-    row.priceText = product.value(QStringLiteral("priceText")).toString();
-    row.modifiers = makeModifiers(item.modifiers + item.primary.modifiers);
+    row.quantityText = quantityText(item.primary.quantity, formatted);
+    row.priceText = priceText(item.primary.cost, formatted);
     row.priceTexts.append(row.priceText);
-    addModifierPrices(row.modifiers);
+    row.modifiers =
+        makeModifiers(item.modifiers + item.primary.modifiers, row.priceTexts, formatted);
     return row;
 }
 
@@ -243,10 +252,11 @@ void OrderLinesModel::rebuild(bool markChanges) {
     };
     QList<Row> rows;
     rows.reserve(count);
+    FormattedPrices formatted;
     for (int i = 0; i < count; ++i) {
         Row row = i < keptHead            ? _rows.at(i)
                   : i >= count - keptTail ? _rows.at(built - (count - i))
-                                          : makeRow(_items.at(i), i, count);
+                                          : makeRow(_items.at(i), i, count, formatted);
         if (markChanges && i >= keptHead && i < count - keptTail) {
             row.markKind = markOf(i - keptHead);
             row.markedAt = row.markKind.isEmpty() ? 0 : now;

@@ -124,9 +124,16 @@ signals:
     void markFillChanged();
 
 private:
-    Row makeRow(const OrderItem& item, int index, int count) const;
-    QVariantMap makeProduct(const ProductItem& product) const;
-    QVariantList makeModifiers(const QList<ModifierItem>& modifiers) const;
+    // Figures already formatted in this context, by value.
+    using FormattedPrices = QHash<Decimal, QString>;
+    static QString priceText(const Decimal& value, FormattedPrices& formatted);
+    static QString quantityText(const Decimal& quantity, FormattedPrices& formatted);
+    // Each adds the price cells it makes to `priceTexts`.
+    Row makeRow(const OrderItem& item, int index, int count, FormattedPrices& formatted) const;
+    QVariantMap makeProduct(const ProductItem& product, QStringList& priceTexts,
+                            FormattedPrices& formatted) const;
+    QVariantList makeModifiers(const QList<ModifierItem>& modifiers, QStringList& priceTexts,
+                               FormattedPrices& formatted) const;
     QString casedName(const QString& name) const;
     void rebuild(bool markChanges = false);
     void updateMarkFill();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QHash>
+
 #include "backend/decimal.h"
 
 namespace {
@@ -73,6 +75,27 @@ TEST(Decimal, ComparesValuesAcrossScales) {
     EXPECT_LT(d("99999999999999999999"), d("100000000000000000000.0"));
     EXPECT_TRUE(d("0.000").isZero());
     EXPECT_EQ(Decimal(), d("0"));
+}
+
+// Equal values are one key whatever their scale, beyond 64 bits too; a value stripped of
+// its trailing zeros stays that value.
+TEST(Decimal, EqualValuesAreOneKey) {
+    const struct {
+        const char *a, *b;
+    } equal[] = {{"2.5", "2.50"},
+                 {"0", "0.000"},
+                 {"-120", "-120.0"},
+                 {"100", "1e2"},
+                 {"123456789012345678901234567890", "123456789012345678901234567890.00"},
+                 {"9223372036854775807", "9223372036854775807.0"}};
+    for (const auto& [a, b] : equal) {
+        EXPECT_EQ(qHash(d(a)), qHash(d(b))) << a << " " << b;
+        EXPECT_EQ(d(b).stripped().toString(), QString::fromLatin1(a)) << b;
+    }
+    QHash<Decimal, int> keys;
+    for (const char* text : {"1.50", "1.5", "15", "0.15", "-1.5", "150e-2"}) ++keys[d(text)];
+    EXPECT_EQ(keys.size(), 4);
+    EXPECT_EQ(keys.value(d("1.5")), 3);
 }
 
 TEST(Decimal, ChangesScaleWithTheChosenRounding) {
