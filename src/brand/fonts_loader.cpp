@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutex>
@@ -137,9 +138,38 @@ std::optional<BrandFontFace> registeredBrandFont(const QString& configuredFamily
     return *it;
 }
 
+namespace {
+
+// Asking the font database costs a fontconfig substitution each time; designed texts ask
+// for the same few families at every context. Answers hold until the fonts change.
+bool familyInstalled(const QString& family) {
+    static QMutex mutex;
+    static QHash<QString, bool> known;
+    static const bool watching = [] {
+        if (qGuiApp)
+            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] {
+                const QMutexLocker lock(&mutex);
+                known.clear();
+            });
+        return qGuiApp != nullptr;
+    }();
+    if (watching) {
+        const QMutexLocker lock(&mutex);
+        if (const auto it = known.constFind(family); it != known.constEnd()) return *it;
+    }
+    const bool installed = QFontDatabase::hasFamily(family);
+    if (watching) {
+        const QMutexLocker lock(&mutex);
+        known.insert(family, installed);
+    }
+    return installed;
+}
+
+}  // namespace
+
 QStringList brandFontFamilies(const QString& configuredFamily) {
     if (const auto face = registeredBrandFont(configuredFamily)) return face->families;
-    if (QFontDatabase::hasFamily(configuredFamily)) return {configuredFamily};
+    if (familyInstalled(configuredFamily)) return {configuredFamily};
     return {};
 }
 

@@ -316,6 +316,33 @@ TEST(BrandFallbackFonts, OnlyFamiliesTheMachineHasAreAskedFor) {
         EXPECT_EQ(designFontFamilies(configured), asked) << configured.join(", ").toStdString();
 }
 
+// The shipped font under a family no machine has: its names, in both encodings a font
+// file writes them, spelled "Qnter" (same length, so every offset holds).
+QByteArray fontOfAnAbsentFamily() {
+    QByteArray bytes = shippedFont();
+    bytes.replace("Inter", "Qnter");
+    const QString from = QStringLiteral("Inter"), to = QStringLiteral("Qnter");
+    QByteArray wideFrom, wideTo;
+    for (qsizetype i = 0; i < from.size(); ++i) {
+        wideFrom += '\0' + QByteArray(1, char(from[i].unicode()));
+        wideTo += '\0' + QByteArray(1, char(to[i].unicode()));
+    }
+    return bytes.replace(wideFrom, wideTo);
+}
+
+// Installed families are remembered between texts: the answer must follow fonts that come
+// and go while the screen runs.
+TEST(BrandFallbackFonts, AFamilyAskedForFollowsFontsAddedAndRemoved) {
+    ASSERT_FALSE(QFontDatabase::hasFamily("Qnter"));
+    EXPECT_EQ(brandFontFamilies("Qnter"), QStringList{});
+    const int id = QFontDatabase::addApplicationFontFromData(fontOfAnAbsentFamily());
+    ASSERT_GE(id, 0);
+    ASSERT_EQ(QFontDatabase::applicationFontFamilies(id), QStringList{"Qnter"});
+    EXPECT_EQ(brandFontFamilies("Qnter"), QStringList{"Qnter"});
+    QFontDatabase::removeApplicationFont(id);
+    EXPECT_EQ(brandFontFamilies("Qnter"), QStringList{});
+}
+
 TEST(BrandFallbackFonts, ShippedInterCoversCyrillic) {
     const QString family = registerFallbackFonts();
     EXPECT_EQ(family, "Inter");
