@@ -16,12 +16,16 @@
 // input has been met once before the baseline. PSS shares library pages with whatever else
 // runs, so its anonymous memory is given beside it. Frames: the child reports any gap over
 // 100 ms between frames while contexts are being pushed, counted per kind of input.
+// To profile one kind alone: GS_PERF_PHASE=<kind> (huge-order, giant-names, ...) and
+// GS_PERF_CTL=<fifo> of a `perf record -D -1 --control fifo:<fifo>` attached to the child;
+// the benchmark enables the recording while that kind runs.
 #include <unistd.h>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -562,6 +566,12 @@ private:
         }
         for (const QString& gap : _screen.take(QStringLiteral("gap "))) logGap(gap);
         _phase = name;
+        if (const QString fifo = qEnvironmentVariable("GS_PERF_CTL"); !fifo.isEmpty()) {
+            QFile control(fifo);
+            if (control.open(QIODevice::WriteOnly))
+                control.write(name == qEnvironmentVariable("GS_PERF_PHASE") ? "enable\n"
+                                                                            : "disable\n");
+        }
     }
 
     void logGap(const QString& line) {
