@@ -231,7 +231,10 @@ TEST_P(PromoCardRender, PictureSitsOnTheBottomEdgeUnderTheTagsOfThePreset) {
         const QQuickItem* picture = itemIn(promo, "promoPicture");
         EXPECT_LE(picture->implicitWidth(),
                   std::ceil(picture->width() * window->devicePixelRatio()));
-        EXPECT_FALSE(shown(itemIn(promo, "promoStub")));
+        // Its stub is not even loaded: no second picture kept for a card.
+        const QQuickItem* stub = itemIn(promo, "promoStub");
+        EXPECT_FALSE(shown(stub));
+        EXPECT_EQ(stub->property("status").toInt(), 0) << "the stub is loaded";
         EXPECT_FALSE(shown(itemIn(promo, "promoShimmer")));
         // Away from the name, the labels and the frame: the picture's lower half shows.
         const QRect box = sceneRect(promo);
@@ -277,6 +280,7 @@ TEST_P(PromoCardRender, CardsWithoutAPictureShowTheStubAndOnlyFailuresAreRecorde
     }
     EXPECT_TRUE(shown(itemIn(card("pending"), "promoShimmer")));
     EXPECT_FALSE(shown(itemIn(card("pending"), "promoStub")));
+    EXPECT_EQ(itemIn(card("pending"), "promoStub")->property("status").toInt(), 0);
     const QImage shot = drawn();
     GuestScreenHarness::save(shot, QStringLiteral("promo_card_stub_%1_%2").arg(c.preset, c.theme));
     // The stub covers its box down to the bottom edge: nothing of the grey window shows.

@@ -195,6 +195,10 @@ TEST_F(RecommendationRender, DishImagesPictureIsDownloadedOnceThenTakenFromTheSh
     show("grid0", dish("Борщ", "300", "250", "г", url));
     settle();
     ASSERT_EQ(picture(card("grid0"))->status(), DishPictureItem::Ready);
+    // A dish with its picture keeps no placeholder picture loaded beside it.
+    EXPECT_EQ(
+        card("grid0")->findChild<QQuickItem*>("dishPlaceholderPicture")->property("status").toInt(),
+        0);
     EXPECT_EQ(pictures->received.count("GET /dishes/once.png"), 1);
     EXPECT_TRUE(pictures->received.contains(
         "\r\nAccept: image/png,image/bmp,image/jpg,image/tiff,image/gif,image/jpeg,image/webp\r\n"))
@@ -219,6 +223,8 @@ TEST_F(RecommendationRender, DishImagesMissingPictureShowsThePlaceholderAndLogsT
     QQuickItem* item = card("grid2");
     EXPECT_EQ(picture(item)->status(), DishPictureItem::Error);
     EXPECT_TRUE(item->findChild<QQuickItem*>("recommendationPlaceholder")->isVisible());
+    EXPECT_EQ(item->findChild<QQuickItem*>("dishPlaceholderPicture")->property("status").toInt(),
+              1);
     EXPECT_FALSE(item->findChild<QQuickItem*>("recommendationShimmer")->isVisible());
     EXPECT_EQ(logLines().filter("Ошибка при загрузке изображения: " + url).size(), 1);
     // No colour came of it: the card keeps its plain ground.

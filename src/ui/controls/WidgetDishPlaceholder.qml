@@ -14,9 +14,11 @@ Item {
 
     Image {
         id: picture
+        objectName: "dishPlaceholderPicture"
         width: parent.width
         height: stub.designedSource !== "" ? parent.height : width * 90 / 120
-        source: stub.designedSource !== "" ? stub.designedSource : "qrc:/assets/images/dish_stub.svg"
+        // Loaded only while shown: a dish with its picture keeps no stub decoded beside it.
+        source: !stub.visible ? "" : stub.designedSource !== "" ? stub.designedSource : "qrc:/assets/images/dish_stub.svg"
         sourceSize.width: Math.ceil(width * 2)
         fillMode: stub.designedSource !== "" ? Image.PreserveAspectCrop : Image.PreserveAspectFit
         clip: true

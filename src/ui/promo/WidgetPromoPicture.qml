@@ -38,9 +38,10 @@ Item {
         visible: picture.status === Image.Loading
     }
 
+    // Loaded only while shown: a card with its picture keeps no stub decoded beside it.
     WidgetPromoStub {
         anchors.fill: parent
-        source: background.look.stub
+        source: visible ? background.look.stub : ""
         visible: background.look.showsStub
     }
 }
