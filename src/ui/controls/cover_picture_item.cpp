@@ -104,7 +104,7 @@ void CoverPictureItem::load(bool keepShown) {
         watcher->deleteLater();
         finish(generation, watcher->result(), box);
     });
-    watcher->setFuture(QtConcurrent::run([path, box] {
+    watcher->setFuture(QtConcurrent::run(pictureDecodingPool(), [path, box] {
         QFile file(path);
         return file.open(QIODevice::ReadOnly)
                    ? decodePicture(file.readAll(), box, PictureFit::cover)
@@ -150,9 +150,10 @@ void CoverPictureItem::decodeLater(QByteArray bytes, QSize boxPixels) {
                 watcher->deleteLater();
                 finish(generation, watcher->result(), boxPixels);
             });
-    watcher->setFuture(QtConcurrent::run([bytes = std::move(bytes), boxPixels] {
-        return decodePicture(bytes, boxPixels, PictureFit::cover);
-    }));
+    watcher->setFuture(
+        QtConcurrent::run(pictureDecodingPool(), [bytes = std::move(bytes), boxPixels] {
+            return decodePicture(bytes, boxPixels, PictureFit::cover);
+        }));
 }
 
 void CoverPictureItem::finish(quint64 generation, const QImage& image, QSize decodedFor) {

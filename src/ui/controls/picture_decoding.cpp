@@ -2,7 +2,18 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QThreadPool>
 #include <climits>
+
+QThreadPool* pictureDecodingPool() {
+    // Never destroyed: a decode still running at exit has nothing left to wait for.
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        created->setMaxThreadCount(2);
+        return created;
+    }();
+    return pool;
+}
 
 QSize cappedPictureSize(QSize size) {
     const int side = maximumPictureSide;

@@ -4,6 +4,12 @@
 #include <QImage>
 #include <QSize>
 
+class QThreadPool;
+
+// The workers pictures are decoded on: two at most, whatever the machine's cores. A guest
+// screen meets a few pictures at a time, and every worker keeps a heap of its own.
+QThreadPool* pictureDecodingPool();
+
 // How a picture fills its box: covering it, or at the box's width.
 enum class PictureFit { cover, width };
 

@@ -166,11 +166,13 @@ QCoro::Task<QImage> ServiceDishImages::load(QString address, QNetworkAccessManag
         const bool wantsCorners = takesCornerColour(_mode) && !_colors.contains(address);
         // Made before awaiting: g++ 12 destroys a capturing lambda twice when it is a
         // temporary inside a co_await expression.
-        auto decoding = QtConcurrent::run([bytes, boxPixels, fit, wantsCorners] {
-            Decoded decoded{decodePicture(bytes, boxPixels, fit), std::nullopt};
-            if (wantsCorners && !decoded.image.isNull()) decoded.corners = extractCorners(bytes);
-            return decoded;
-        });
+        auto decoding =
+            QtConcurrent::run(pictureDecodingPool(), [bytes, boxPixels, fit, wantsCorners] {
+                Decoded decoded{decodePicture(bytes, boxPixels, fit), std::nullopt};
+                if (wantsCorners && !decoded.image.isNull())
+                    decoded.corners = extractCorners(bytes);
+                return decoded;
+            });
         const Decoded decoded = co_await decoding;
         if (decoded.image.isNull()) throw DishImageError(QStringLiteral("Not a picture"));
         checkDesign();
