@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QResource>
 #include <QStandardPaths>
 #include <QtEndian>
 
@@ -407,13 +408,29 @@ QCoro::Task<FontsLoadResult> FontsLoader::loadFonts(QJsonObject buildConfigJson)
     co_return result;
 }
 
+namespace {
+
+// A font file packaged uncompressed among the program's resources is read where it lies:
+// added by its name, Qt would copy it whole onto the heap (2.4 MB for the five shipped
+// faces). Any other file is added by its name.
+int addFontInPlace(const QString& path) {
+    const QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression &&
+        resource.data())
+        return QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+            reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size())));
+    return QFontDatabase::addApplicationFont(path);
+}
+
+}  // namespace
+
 QString registerFallbackFonts() {
     static const QString family = [] {
         QString registered;
         const AssetBundle bundle;
         for (const QString& path : bundle.list()) {
             if (!path.startsWith(QLatin1String("assets/fonts/Inter-"))) continue;
-            const int id = QFontDatabase::addApplicationFont(bundle.root() + path);
+            const int id = addFontInPlace(bundle.root() + path);
             if (id < 0) {
                 logE(QStringLiteral("Не удалось зарегистрировать шрифт [") + path +
                      QLatin1Char(']'));

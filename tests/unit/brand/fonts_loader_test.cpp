@@ -9,6 +9,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "brand/asset_bundle.h"
 #include "brand/brand_assets_setup.h"
@@ -342,6 +346,20 @@ TEST(BrandFallbackFonts, AFamilyAskedForFollowsFontsAddedAndRemoved) {
     QFontDatabase::removeApplicationFont(id);
     EXPECT_EQ(brandFontFamilies("Qnter"), QStringList{});
 }
+
+#if defined(__GLIBC__)
+// The shipped faces are read where the program holds them, not copied onto the heap: the
+// five of them are 2.4 MB.
+TEST(BrandFallbackFonts, ShippedFacesAreReadWhereTheyLie) {
+    const auto heapInUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    const std::size_t before = heapInUse();
+    ASSERT_FALSE(registerFallbackFonts().isEmpty());
+    EXPECT_LT(heapInUse() - before, std::size_t(1) << 20) << "bytes the heap grew by";
+}
+#endif
 
 TEST(BrandFallbackFonts, ShippedInterCoversCyrillic) {
     const QString family = registerFallbackFonts();
