@@ -31,14 +31,9 @@ constexpr qint64 pumpSliceNs = 4'000'000;
 
 // The link's own workers: a connect that cannot be cancelled (a frozen broker holds it
 // for the whole handshake) must not starve the next start, nor wait behind Qt's global
-// pool, which has one thread on a one-core terminal. Never destroyed: its destructor
-// would wait for such a connect at exit.
+// pool, which has one thread on a one-core terminal.
 QThreadPool* linkPool() {
-    static QThreadPool* pool = [] {
-        auto* created = new QThreadPool;
-        created->setMaxThreadCount(4);
-        return created;
-    }();
+    static QThreadPool* pool = newLastingPool(4);
     return pool;
 }
 

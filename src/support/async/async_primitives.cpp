@@ -2,6 +2,13 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QThreadPool>
+
+QThreadPool* newLastingPool(int maxThreads) {
+    auto* pool = new QThreadPool;
+    pool->setMaxThreadCount(maxThreads);
+    return pool;
+}
 
 void resumeLater(std::coroutine_handle<> handle) {
     QMetaObject::invokeMethod(

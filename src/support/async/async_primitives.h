@@ -6,6 +6,13 @@
 #include <deque>
 #include <vector>
 
+class QThreadPool;
+
+// A pool of workers of its own with at most `maxThreads`, for work that must neither queue
+// behind Qt's global pool nor grow with the machine's cores. Never destroyed: its destructor
+// would wait at exit for work nobody needs any more.
+QThreadPool* newLastingPool(int maxThreads);
+
 // Resumes a suspended coroutine from the event loop, never from inside the caller.
 void resumeLater(std::coroutine_handle<> handle);
 

@@ -2,16 +2,12 @@
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QThreadPool>
 #include <climits>
 
+#include "support/async/async_primitives.h"
+
 QThreadPool* pictureDecodingPool() {
-    // Never destroyed: a decode still running at exit has nothing left to wait for.
-    static QThreadPool* pool = [] {
-        auto* created = new QThreadPool;
-        created->setMaxThreadCount(2);
-        return created;
-    }();
+    static QThreadPool* pool = newLastingPool(2);
     return pool;
 }
 
