@@ -63,8 +63,11 @@ protected:
     // The copies of `name` on the page the bar shows (the carousel keeps its neighbours
     // built, just outside its clip).
     QList<QQuickItem*> onShownPage(const QString& name) const {
-        const QRectF bar = screen->windowRect(screen->item("promoBarPages"));
         QList<QQuickItem*> found;
+        // The bar is made only while it shows.
+        const QQuickItem* pages = screen->item("promoBarPages");
+        if (!pages) return found;
+        const QRectF bar = screen->windowRect(pages);
         for (QQuickItem* item : screen->items(name))
             if (screen->isShown(item) && bar.contains(screen->windowRect(item).center()))
                 found << item;

@@ -30,11 +30,14 @@ Item {
         anchors.fill: parent
         backgroundColor: home.backgroundColor
 
-        WidgetIdle {
-            objectName: "homeIdle"
+        // Made only while shown: a screen that starts on an order builds no slides.
+        Loader {
             anchors.fill: parent
-            visible: vm.picture === "idle"
-            model: vm
+            active: vm.picture === "idle"
+            sourceComponent: WidgetIdle {
+                objectName: "homeIdle"
+                model: vm // qmllint disable unqualified
+            }
         }
 
         Item {
@@ -56,25 +59,30 @@ Item {
                     y: 20 * Ui.Scale.h
                     width: leftPanel.width - 40 * Ui.Scale.w
 
-                    WidgetClient {
+                    // Only the card the guest sees is made: the client's or the invitation.
+                    Loader {
                         width: guestBlock.width
-                        visible: vm.hasClient
+                        active: vm.hasClient
+                        sourceComponent: WidgetClient {}
                     }
 
-                    WidgetAnonym {
+                    Loader {
                         width: guestBlock.width
-                        visible: !vm.hasClient
+                        active: !vm.hasClient
+                        sourceComponent: WidgetAnonym {}
                     }
                 }
 
-                WidgetPromoBar {
-                    objectName: "homePromoBar"
-                    visible: vm.hasPromoBar
-                    groundColor: leftPanel.color
+                Loader {
+                    active: vm.hasPromoBar
                     x: 0
                     y: guestBlock.y + guestBlock.height + 20 * Ui.Scale.h
                     width: leftPanel.width
                     height: Math.max(0, leftPanel.height - y - 20 * Ui.Scale.h)
+                    sourceComponent: WidgetPromoBar {
+                        objectName: "homePromoBar"
+                        groundColor: leftPanel.color // qmllint disable unqualified
+                    }
                 }
             }
 
@@ -91,9 +99,11 @@ Item {
                 }
             }
 
-            DialogPayment {
+            // Made while the guest pays, not at every start.
+            Loader {
                 anchors.fill: parent
-                visible: vm.paymentCardShown
+                active: vm.paymentCardShown
+                sourceComponent: DialogPayment {}
             }
         }
     }
