@@ -103,11 +103,9 @@ TEST_F(GuestScreens, PicturesInEveryPresetThemeAndSize) {
                             << "the subscribe answered too early for " << name.toStdString();
                     }
                     EXPECT_EQ(screen->shownOf(tracked), state.shown) << name.toStdString();
-                    // The slides, the payment card and the guest card not shown are not
-                    // even made: a start on an order builds what it shows.
-                    QStringList unmade{"homeIdle", "dialogPayment", "widgetClient"};
-                    if (state.shown.contains("widgetClient")) unmade << "widgetAnonym";
-                    for (const QString& layer : unmade) {
+                    // The slides and the payment card not shown are not even made: a
+                    // start on an order builds no slides.
+                    for (const QString& layer : QStringList{"homeIdle", "dialogPayment"}) {
                         if (state.shown.contains(layer)) continue;
                         EXPECT_TRUE(screen->items(layer).isEmpty())
                             << layer.toStdString() << " is made in " << name.toStdString();

@@ -30,12 +30,15 @@ Item {
         anchors.fill: parent
         backgroundColor: home.backgroundColor
 
-        // Made only while shown: a screen that starts on an order builds no slides.
+        // Made only while shown: a screen that starts on an order builds no slides. Sized
+        // from its first line on: a carousel laid out at no size would make every page.
         Loader {
             anchors.fill: parent
             active: vm.picture === "idle"
             sourceComponent: WidgetIdle {
                 objectName: "homeIdle"
+                width: home.width // qmllint disable unqualified
+                height: home.height // qmllint disable unqualified
                 model: vm // qmllint disable unqualified
             }
         }
@@ -59,17 +62,16 @@ Item {
                     y: 20 * Ui.Scale.h
                     width: leftPanel.width - 40 * Ui.Scale.w
 
-                    // Only the card the guest sees is made: the client's or the invitation.
-                    Loader {
+                    // Both stay made: a recognised client replaces the invitation in the
+                    // frame the context arrives in.
+                    WidgetClient {
                         width: guestBlock.width
-                        active: vm.hasClient
-                        sourceComponent: WidgetClient {}
+                        visible: vm.hasClient
                     }
 
-                    Loader {
+                    WidgetAnonym {
                         width: guestBlock.width
-                        active: !vm.hasClient
-                        sourceComponent: WidgetAnonym {}
+                        visible: !vm.hasClient
                     }
                 }
 
