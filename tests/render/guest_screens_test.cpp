@@ -103,12 +103,9 @@ TEST_F(GuestScreens, PicturesInEveryPresetThemeAndSize) {
                             << "the subscribe answered too early for " << name.toStdString();
                     }
                     EXPECT_EQ(screen->shownOf(tracked), state.shown) << name.toStdString();
-                    // The slides and the payment card not shown are not even made: a
-                    // start on an order builds no slides.
-                    for (const QString& layer : QStringList{"homeIdle", "dialogPayment"}) {
-                        if (state.shown.contains(layer)) continue;
-                        EXPECT_TRUE(screen->items(layer).isEmpty())
-                            << layer.toStdString() << " is made in " << name.toStdString();
+                    // The payment card is made only while the guest pays.
+                    if (!state.shown.contains("dialogPayment")) {
+                        EXPECT_TRUE(screen->items("dialogPayment").isEmpty()) << name.toStdString();
                     }
                     if (state.shown.contains("homeOrderLayout")) {
                         const QQuickItem* left = screen->item("homeLeftPanel");

@@ -30,17 +30,11 @@ Item {
         anchors.fill: parent
         backgroundColor: home.backgroundColor
 
-        // Made only while shown: a screen that starts on an order builds no slides. Sized
-        // from its first line on: a carousel laid out at no size would make every page.
-        Loader {
+        WidgetIdle {
+            objectName: "homeIdle"
             anchors.fill: parent
-            active: vm.picture === "idle"
-            sourceComponent: WidgetIdle {
-                objectName: "homeIdle"
-                width: home.width // qmllint disable unqualified
-                height: home.height // qmllint disable unqualified
-                model: vm // qmllint disable unqualified
-            }
+            visible: vm.picture === "idle"
+            model: vm
         }
 
         Item {
