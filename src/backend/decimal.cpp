@@ -30,6 +30,15 @@ bool multiplyByPowerOfTen(qint64 value, int exponent, qint64& result) {
     return true;
 }
 
+// Drops the unscaled value's trailing zeros along with as many fraction digits.
+template <typename Integer>
+void dropTrailingZeros(Integer& value, int& scale) {
+    while (scale > 0 && value % 10 == 0) {
+        value /= 10;
+        --scale;
+    }
+}
+
 }  // namespace
 
 Decimal Decimal::fromInteger(qint64 value, int scale) {
@@ -201,21 +210,15 @@ Decimal Decimal::withScale(int scale, Rounding rounding) const {
 
 Decimal Decimal::stripped() const {
     if (isZero()) return fromInteger(0);
+    int scale = _scale;
     if (!_big) {
+        // 64-bit values need no big arithmetic: every formatted price comes through here.
         qint64 value = _small;
-        int scale = _scale;
-        while (scale > 0 && value % 10 == 0) {
-            value /= 10;
-            --scale;
-        }
+        dropTrailingZeros(value, scale);
         return fromInteger(value, scale);
     }
     Big value = big();
-    int scale = _scale;
-    while (scale > 0 && value.value % 10 == 0) {
-        value.value /= 10;
-        --scale;
-    }
+    dropTrailingZeros(value.value, scale);
     return fromBig(value, scale);
 }
 
