@@ -36,6 +36,11 @@ void ServiceDisplayScale::init(QSizeF logicalSize, qreal ratio) {
         logE(QStringLiteral("Error init context is Null or not mounted"));
         return;
     }
+    // The same display again (the window taking the size it was made for) changes nothing:
+    // telling the views would lay every text out anew.
+    if (_measured == QSizeF(w, h) && _measuredRatio == ratio) return;
+    _measured = QSizeF(w, h);
+    _measuredRatio = ratio;
     logI(QStringLiteral("Display size h[") + numberText(h) + QStringLiteral("] w[") +
          numberText(w) + QLatin1Char(']'));
     _defaultSize = getDefaultSize(QSizeF(w, h), ratio);

@@ -52,6 +52,8 @@ signals:
 private:
     std::map<int, Listener> _listeners;  // ids grow, so the map keeps the order of adding
     int _nextListenerId = 0;
+    QSizeF _measured;  // physical size of the last display measured; none yet
+    qreal _measuredRatio = 0;
     QSizeF _defaultSize{1024, 768};
     double _scaleW = 1.0;
     double _scaleH = 1.0;

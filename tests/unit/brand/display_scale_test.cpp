@@ -65,6 +65,11 @@ TEST_F(DisplayScaleTest, LogLinesListenersAndSignal) {
               (QStringList{prefix + "Display size h[1080.0] w[1920.0]",
                            prefix + "Default size Size(1024.0, 768.0)",
                            prefix + "ScaleFactor in app w[1.875] h[1.40625] fs[1.40625]"}));
+    // The same display again (the window taking the size it was made for) tells nobody.
+    scale->init(QSizeF(1920, 1080), 1);
+    EXPECT_EQ(calls.size(), 2);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(lines().size(), 3);
 
     scale->removeListener(first);
     scale->init(static_cast<const QWindow*>(nullptr));
@@ -75,6 +80,10 @@ TEST_F(DisplayScaleTest, LogLinesListenersAndSignal) {
     EXPECT_EQ(scale->w(), 1.875);
     scale->init(QSizeF(768, 768), 1);
     EXPECT_EQ(calls, (QStringList{"first", "second", "second"}));
+    // The same pixels at another ratio are another display.
+    scale->init(QSizeF(384, 384), 2);
+    EXPECT_EQ(calls.size(), 4);
+    EXPECT_EQ(scale->defaultSize(), QSizeF(1536, 1536));
 }
 
 TEST_F(DisplayScaleTest, ScaleBridgeFollowsTheService) {
