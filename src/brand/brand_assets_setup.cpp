@@ -1,5 +1,7 @@
 #include "brand/brand_assets_setup.h"
 
+#include <QThreadPool>
+
 #include "brand/fonts_loader.h"
 #include "brand/service_assets.h"
 #include "brand/translate.h"
@@ -18,8 +20,9 @@ void setupBrandAssetsDI() {
     di.registerFactory<TranslatorService>([] { return std::make_shared<TranslatorService>(); });
     di.registerLazySingleton<ServiceAssets>([] { return std::make_shared<ServiceAssets>(); });
     di.registerFactory<FontDownloader>([] { return std::make_shared<FontsLoader>(); });
-    // Before any view draws text.
-    registerFallbackFonts();
+    // Registered off the event loop while the views load (the font database serialises
+    // its callers); whoever asks for the family first waits for it, before any view draws.
+    QThreadPool::globalInstance()->start([] { registerFallbackFonts(); });
 }
 
 QString fallbackFontFamily() {
