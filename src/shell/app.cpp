@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCoroSignal>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -43,12 +44,14 @@
 #include "shell/renderer_choice.h"
 #include "shell/startup_failure.h"
 #include "support/app_support.h"
+#include "support/async/async_primitives.h"
 #include "support/async/unhandled.h"
 #include "support/di/registry.h"
 #include "support/logging/log.h"
 #include "support/logging/logger.h"
 #include "support/storage/tools_storage.h"
 #include "support/tools/tools_navigator.h"
+#include "ui/controls/design_bridge.h"
 #include "ui/controls/remote_images.h"
 #include "ui/debug/debug_routes.h"
 #include "ui/dialogs/alert_presenter.h"
@@ -116,9 +119,15 @@ QCoro::Task<void> App::init(std::shared_ptr<Config> config) {
     AppSupport::init();
     // The log file, when support staff switched it on, from the first lines on.
     co_await updateLogger(di.get<ServiceTavlenDebug>()->isSavedLogsInFile());
+    // The views' loader waits on this loop at each module it opens: between the steps it
+    // gets its turn.
+    co_await YieldToEventLoop{};
     co_await di.get<Translate>()->init();
+    co_await YieldToEventLoop{};
     co_await di.get<ServiceTavlenBuildConfig>()->init();
+    co_await YieldToEventLoop{};
     co_await di.get<ServiceAssets>()->init();
+    co_await YieldToEventLoop{};
     di.get<ToolsFigma>()->init();
     ToolsMapper::setPluralBonus([](qint64 count) { return AppTranslates::pluralBonus(count); });
     runDetached(di.get<ServiceAuth>()->restore());
@@ -225,6 +234,11 @@ void App::beginLoadingViews() {
 QCoro::Task<void> App::runApp() {
     if (const QString renderer = RendererChoice::description(); !renderer.isEmpty()) logI(renderer);
     observeRoutesForCrashReports(*di.get<ToolsNavigator>());
+    // The window takes the primary display's size as it is made: made at the reference
+    // scale first, every text would be matched to its fonts and laid out twice.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        di.get<ServiceDisplayScale>()->init(screen);
+    DesignBridge::prepareForNextEngine();
     while (mainView->isLoading()) co_await qCoro(mainView, &QQmlComponent::statusChanged);
     root = qobject_cast<QQuickWindow*>(mainView->create());
     // Shipping starts with the home screen; until now events only accumulated.

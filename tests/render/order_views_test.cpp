@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -22,6 +25,7 @@
 #include "shell/app.h"
 #include "shell/config_product.h"
 #include "support/di/registry.h"
+#include "ui/controls/design_bridge.h"
 #include "ui/controls/remote_images.h"
 
 namespace {
@@ -237,6 +241,16 @@ TEST_P(OrderViewsLook, DrawsTheFixtureOrderWithEqualPriceColumns) {
     EXPECT_GE(cardBox->x(), 0);
     EXPECT_LE(cardBox->x() + cardBox->width(), card->width());
     save(QStringLiteral("payment_%1_%2").arg(GetParam().preset, GetParam().theme));
+
+    // The card weights its title and message in some presets; the styles every view shares
+    // stay as designed.
+    QQmlExpression shared(qmlContext(_window.get()), _window.get(),
+                          QStringLiteral("[Design.fonts.name.weight, Design.fonts.medium.weight]"));
+    const QVariantList weights = shared.evaluate().toList();
+    const QVariantMap designed = DesignBridge().fonts().toMap();
+    ASSERT_EQ(weights.size(), 2) << shared.error().toString().toStdString();
+    EXPECT_EQ(weights.value(0).toInt(), designed.value("name").value<QFont>().weight());
+    EXPECT_EQ(weights.value(1).toInt(), designed.value("medium").value<QFont>().weight());
 }
 
 // A line the cashier adds is marked with a soft fill that fades out; the total shows what

@@ -16,6 +16,13 @@ QThreadPool* newLastingPool(int maxThreads);
 // Resumes a suspended coroutine from the event loop, never from inside the caller.
 void resumeLater(std::coroutine_handle<> handle);
 
+// Lets the events already waiting on the loop run before the caller goes on.
+struct YieldToEventLoop {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) { resumeLater(handle); }
+    void await_resume() const noexcept {}
+};
+
 // A one-shot event coroutines can wait for; set() releases every waiter.
 // Lets a detached coroutine learn, after a co_await, that the object it runs for is gone
 // (services are dropped between test cases while answers are still on their way).

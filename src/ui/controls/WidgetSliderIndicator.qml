@@ -71,12 +71,8 @@ Item {
             anchors.centerIn: parent
             text: (indicator.current + 1) + " / " + indicator.count
             textFormat: Text.PlainText
-            font: {
-                const font = Design.fonts[PageIndicatorStyle.labelStyleKey];
-                if (PageIndicatorStyle.labelWeight > 0)
-                    font.weight = PageIndicatorStyle.labelWeight;
-                return font;
-            }
+            font: Design.withWeight(Design.fonts[PageIndicatorStyle.labelStyleKey],
+                                    PageIndicatorStyle.labelWeight)
             lineHeightMode: Text.FixedHeight
             lineHeight: PageIndicatorStyle.labelTightLines ? font.pixelSize : Design.lineHeights[PageIndicatorStyle.labelStyleKey]
             color: PageIndicatorStyle.labelText

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QSet>
 #include <algorithm>
+#include <utility>
 
 #include "brand/fonts_loader.h"
 #include "brand/service_display_scale.h"
@@ -27,8 +28,36 @@ DesignBridge::DesignBridge(QObject* parent)
 
 DesignBridge::~DesignBridge() = default;
 
+namespace {
+
+DesignBridge* prepared = nullptr;
+
+}  // namespace
+
+void DesignBridge::prepareForNextEngine() {
+    if (!prepared) prepared = new DesignBridge;
+}
+
 DesignBridge* DesignBridge::create(QQmlEngine*, QJSEngine*) {
+    if (DesignBridge* ready = std::exchange(prepared, nullptr)) return ready;
     return new DesignBridge;
+}
+
+QJSValue DesignBridge::scriptValue(const QVariantMap& map,
+                                   std::optional<QJSValue>& converted) const {
+    if (!converted) {
+        QJSEngine* engine = qjsEngine(this);
+        if (!engine) return {};
+        converted = engine->toScriptValue(map);
+    }
+    return *converted;
+}
+
+QFont DesignBridge::withWeight(const QFont& font, int weight) const {
+    if (weight <= 0) return font;
+    QFont weighted = font;
+    weighted.setWeight(QFont::Weight(weight));
+    return weighted;
 }
 
 QString DesignBridge::preset() const {
@@ -156,5 +185,8 @@ void DesignBridge::refresh() {
         {"product_list_price_text_color", &config.productListPriceTextColor}};
     for (const auto& [key, value] : colorOptions)
         if (*value) _options.insert(QString::fromLatin1(key), QColor::fromRgba(**value));
+    for (auto* converted :
+         {&_scriptColors, &_scriptFonts, &_scriptLineHeights, &_scriptOptions, &_scriptGrounds})
+        converted->reset();
     emit changed();
 }

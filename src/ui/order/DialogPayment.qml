@@ -22,12 +22,8 @@ Item {
     }
 
     readonly property color textColor: Design.colors[viewModel.textColorKey]
-    readonly property font messageFont: {
-        const font = Design.fonts[viewModel.messageStyleKey]
-        if (viewModel.messageWeight > 0)
-            font.weight = viewModel.messageWeight
-        return font
-    }
+    readonly property font messageFont: Design.withWeight(Design.fonts[viewModel.messageStyleKey],
+                                                          viewModel.messageWeight)
     readonly property real messageLineHeight: Design.lineHeights[viewModel.messageStyleKey]
     readonly property real padding: 30 * Ui.Scale.f
     // The card never runs off the screen, whatever the texts.
@@ -82,12 +78,8 @@ Item {
                 width: parent.width
                 text: Texts.revision >= 0 ? Texts.caps(viewModel.titleTextKey) : ""
                 textFormat: Text.PlainText
-                font: {
-                    const font = Design.fonts[viewModel.titleStyleKey]
-                    if (viewModel.titleWeight > 0)
-                        font.weight = viewModel.titleWeight
-                    return font
-                }
+                font: Design.withWeight(Design.fonts[viewModel.titleStyleKey],
+                                        viewModel.titleWeight)
                 lineHeightMode: viewModel.titleKeepsDesignedLineHeight ? Text.FixedHeight
                                                                        : Text.ProportionalHeight
                 lineHeight: viewModel.titleKeepsDesignedLineHeight
