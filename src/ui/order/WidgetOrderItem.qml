@@ -234,16 +234,15 @@ Column {
 
             Repeater {
                 model: block.modifiers
-                // The rows get the shared inputs here: a delegate reads no outer ids.
-                onItemAdded: (index, item) => {
-                    item.lines = Qt.binding(() => block.lines)
-                    item.priceWidth = Qt.binding(() => block.priceWidth)
-                    item.width = Qt.binding(() => rows.width)
-                }
 
+                // Bound as they are made: set afterwards, each text would be laid out first
+                // without its style.
                 ModifierRow {
                     required property var modelData
                     entry: modelData
+                    lines: block.lines // qmllint disable unqualified
+                    priceWidth: block.priceWidth // qmllint disable unqualified
+                    width: rows.width // qmllint disable unqualified
                 }
             }
         }
@@ -341,16 +340,15 @@ Column {
     }
 
     // Most lines have no modifiers and one dish: the blocks for more are made only for the
-    // lines that show them. What they draw is handed in, as to the modifier rows.
+    // lines that show them, bound to the line as they are made.
     Loader {
         x: 20 * Ui.Scale.w
         width: line.width - x
         active: line.modifiers.length > 0
-        sourceComponent: ModifiersBlock {}
-        onLoaded: {
-            item.lines = Qt.binding(() => line.lines)
-            item.priceWidth = Qt.binding(() => line.priceWidth)
-            item.modifiers = Qt.binding(() => line.modifiers)
+        sourceComponent: ModifiersBlock {
+            lines: line.lines // qmllint disable unqualified
+            priceWidth: line.priceWidth // qmllint disable unqualified
+            modifiers: line.modifiers // qmllint disable unqualified
         }
     }
 
@@ -358,12 +356,11 @@ Column {
         x: 20 * Ui.Scale.w
         width: line.width - x
         active: line.twoProducts
-        sourceComponent: Halves {}
-        onLoaded: {
-            item.lines = Qt.binding(() => line.lines)
-            item.priceWidth = Qt.binding(() => line.priceWidth)
-            item.first = Qt.binding(() => line.isFirst)
-            item.products = Qt.binding(() => line.products)
+        sourceComponent: Halves {
+            lines: line.lines // qmllint disable unqualified
+            priceWidth: line.priceWidth // qmllint disable unqualified
+            first: line.isFirst // qmllint disable unqualified
+            products: line.products // qmllint disable unqualified
         }
     }
 
