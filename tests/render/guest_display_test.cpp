@@ -3,6 +3,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRect>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+
+#include "shell/platform/screen_keep_awake.h"
 
 namespace {
 
@@ -223,25 +226,45 @@ public:
         if (message.interface() != name) return false;
         calls << message.member() + QLatin1Char('(') +
                      QVariant(message.arguments()).toStringList().join(", ") + QLatin1Char(')');
+        // A hung service takes the call and never answers.
+        if (!answers) return true;
         return connection.send(message.member() == "Inhibit"
                                    ? message.createReply(QVariant::fromValue(cookie))
                                    : message.createReply());
     }
 
     QStringList calls;
+    bool answers = true;
+};
+
+// The fake service on a connection of its own; gone with it.
+class ScreenSaverOnTheBus {
+public:
+    explicit ScreenSaverOnTheBus(FakeScreenSaver& fake)
+        : _bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName)) {
+        ready = _bus.isConnected() &&
+                _bus.registerVirtualObject("/org/freedesktop/ScreenSaver", &fake) &&
+                _bus.registerService(FakeScreenSaver::name);
+    }
+    ~ScreenSaverOnTheBus() {
+        _bus.unregisterService(FakeScreenSaver::name);
+        _bus.unregisterObject("/org/freedesktop/ScreenSaver");
+        QDBusConnection::disconnectFromBus(connectionName);
+    }
+    bool ready = false;
+
+private:
+    static inline const QString connectionName = QStringLiteral("fake-screensaver");
+    QDBusConnection _bus;
 };
 
 // The program keeps the display awake through the session's screensaver service for as long
 // as it runs.
 TEST(GuestDisplay, KeepsTheDisplayAwakeWhileItRuns) {
-    const QString connectionName = QStringLiteral("fake-screensaver");
-    QDBusConnection bus =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
-    ASSERT_TRUE(bus.isConnected()) << "a D-Bus session is needed";
     FakeScreenSaver fake;
-    ASSERT_TRUE(bus.registerVirtualObject("/org/freedesktop/ScreenSaver", &fake));
-    ASSERT_TRUE(bus.registerService(FakeScreenSaver::name)) << "the name is taken already";
     {
+        const ScreenSaverOnTheBus service(fake);
+        ASSERT_TRUE(service.ready) << "a D-Bus session is needed, the name free";
         Program program({}, {});
         EXPECT_TRUE(QTest::qWaitFor([&] { return !fake.calls.isEmpty(); }, 15000));
         EXPECT_EQ(fake.calls, QStringList{"Inhibit(guest-screen, Shows the open order)"});
@@ -252,18 +275,34 @@ TEST(GuestDisplay, KeepsTheDisplayAwakeWhileItRuns) {
         EXPECT_EQ(fake.calls.value(1), "UnInhibit(4242)");
         EXPECT_EQ(fake.calls.size(), 2);
     }
-    bus.unregisterService(FakeScreenSaver::name);
-    bus.unregisterObject("/org/freedesktop/ScreenSaver");
-    QDBusConnection::disconnectFromBus(connectionName);
 
     // Without the service the program starts all the same and says so once.
     ASSERT_FALSE(
         QDBusConnection::sessionBus().interface()->isServiceRegistered(FakeScreenSaver::name));
     Program program({}, {});
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !program.logLines("Showing on display").isEmpty(); }, 15000));
+    const QString missing = QStringLiteral("No screensaver service on the session bus");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !program.logLines(missing).isEmpty(); }, 15000));
     EXPECT_TRUE(program.stop());
-    EXPECT_EQ(program.logLines("No screensaver service on the session bus").size(), 1);
+    EXPECT_EQ(program.logLines(missing).size(), 1);
+}
+
+// The request is asked without waiting: a service that never answers holds up nothing the
+// screen does meanwhile (its first frame, the link), and nothing is released that was not
+// granted.
+TEST(GuestDisplay, AScreensaverThatNeverAnswersHoldsNothingUp) {
+    FakeScreenSaver fake;
+    fake.answers = false;
+    const ScreenSaverOnTheBus service(fake);
+    ASSERT_TRUE(service.ready) << "a D-Bus session is needed, the name free";
+    QElapsedTimer clock;
+    clock.start();
+    {
+        const ScreenKeepAwake awake(QStringLiteral("guest-screen"), QStringLiteral("test"));
+        EXPECT_LT(clock.elapsed(), 500);
+        EXPECT_FALSE(awake.holding());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !fake.calls.isEmpty(); }, 1500));
+    }
+    EXPECT_EQ(fake.calls, QStringList{"Inhibit(guest-screen, test)"});
 }
 
 }  // namespace
