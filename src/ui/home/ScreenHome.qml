@@ -24,17 +24,29 @@ Item {
     // The link's first start-up runs already; its outcome shows once the screen is built.
     Component.onCompleted: vm.start()
 
+    // What the first screen does not show is made a moment after it was drawn, and kept:
+    // made when first needed, a view would cost the frame that shows it.
+    property bool settled: false
+    Timer {
+        interval: 1000
+        running: !home.settled
+        onTriggered: home.settled = true
+    }
+
     WidgetAppScaffold {
         id: scaffold
         objectName: "HomeScreen_ScaffoldKey"
         anchors.fill: parent
         backgroundColor: home.backgroundColor
 
-        WidgetIdle {
-            objectName: "homeIdle"
+        Loader {
             anchors.fill: parent
+            active: visible || home.settled
             visible: vm.picture === "idle"
-            model: vm
+            sourceComponent: WidgetIdle {
+                objectName: "homeIdle"
+                model: vm // qmllint disable unqualified
+            }
         }
 
         Item {
@@ -58,9 +70,11 @@ Item {
 
                     // Both stay made: a recognised client replaces the invitation in the
                     // frame the context arrives in.
-                    WidgetClient {
+                    Loader {
                         width: guestBlock.width
+                        active: visible || home.settled
                         visible: vm.hasClient
+                        sourceComponent: WidgetClient {}
                     }
 
                     WidgetAnonym {

@@ -147,6 +147,11 @@ Item {
             model: viewModel.lines
             // A row scrolled out at the top is the row a new line needs at the bottom.
             reuseItems: true
+            // Rows just outside the view are kept made, so a new line's row is measured before
+            // it glides in; an order that appears shows first and has them made a moment
+            // later, when no glide can have started yet.
+            cacheBuffer: keepsRowsMade ? 320 : 0
+            property bool keepsRowsMade: false
 
             // Where the list's end lies, measured by the list itself, then a short glide
             // there from where the guest looks now: once per context.
@@ -195,6 +200,12 @@ Item {
             onHeightChanged: {
                 glide.stop()
                 positionViewAtEnd()
+            }
+
+            Timer {
+                interval: lineList.glideGapMs
+                running: !lineList.keepsRowsMade && !lineList.nothingLaidOut
+                onTriggered: lineList.keepsRowsMade = true
             }
 
             NumberAnimation {
