@@ -20,8 +20,13 @@ void setupBrandAssetsDI() {
     di.registerFactory<TranslatorService>([] { return std::make_shared<TranslatorService>(); });
     di.registerLazySingleton<ServiceAssets>([] { return std::make_shared<ServiceAssets>(); });
     di.registerFactory<FontDownloader>([] { return std::make_shared<FontsLoader>(); });
-    // Registered off the event loop while the views load (the font database serialises
-    // its callers); whoever asks for the family first waits for it, before any view draws.
+    // The shipped faces register when a design font first asks for them, or ahead with
+    // registerFallbackFontsAhead.
+}
+
+void registerFallbackFontsAhead() {
+    // Off the event loop (the font database serialises its callers): whoever asks for the
+    // family meanwhile waits for it.
     QThreadPool::globalInstance()->start([] { registerFallbackFonts(); });
 }
 

@@ -3,11 +3,16 @@
 #include <QString>
 #include <QStringList>
 
-// Registers the texts, assets and fonts services in `di` and the shipped fallback fonts.
-// Translate is also the program's TextProvider.
+// Registers the texts, assets and fonts services in `di`. Translate is also the program's
+// TextProvider.
 void setupBrandAssetsDI();
 
-// The family of the shipped open font; the fallback after the brand's own families.
+// Registers the shipped fallback fonts on a worker now; the program must ask for the family
+// (below) before it ends, which waits for them.
+void registerFallbackFontsAhead();
+
+// The family of the shipped open font, registered at the first call; the fallback after the
+// brand's own families.
 QString fallbackFontFamily();
 
 // The system's colour emoji font, after the shipped one: names from the server carry emoji.

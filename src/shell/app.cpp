@@ -80,6 +80,8 @@ QQuickWindow* root = nullptr;
 QCoro::Task<void> App::start(std::shared_ptr<Config> config, QStringList args, QString screen) {
     _screen = screen;
     beginLoadingViews();
+    // Needed by the first view; asked for before the views are made (the design bridge).
+    registerFallbackFontsAhead();
     std::exception_ptr failure;
     try {
         co_await init(std::move(config));
@@ -87,6 +89,7 @@ QCoro::Task<void> App::start(std::shared_ptr<Config> config, QStringList args, Q
         failure = std::current_exception();
     }
     if (failure) {
+        fallbackFontFamily();  // the worker registering the fonts is done before the end
         // The operator must see that the screen did not start, and where to look.
         StartupFailure::show(failure);
         co_return;
