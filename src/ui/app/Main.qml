@@ -24,11 +24,12 @@ Window {
         anchors.fill: parent
     }
 
-    // Built only while switched on: its panel's texts would load fonts for nothing.
+    // Built only while switched on: its panel's texts would load fonts for nothing. Named by
+    // its address, so the screen's start does not load its types either.
     Loader {
         anchors.fill: parent
         active: Figma.enabled
-        sourceComponent: WidgetToolsFigma {}
+        source: "qrc:/GuestScreen/Debug/WidgetToolsFigma.qml"
     }
 
     ProgressOverlay {
