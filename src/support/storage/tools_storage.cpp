@@ -1,7 +1,10 @@
 #include "support/storage/tools_storage.h"
 
+#include <QEvent>
 #include <QFile>
+#include <QTimer>
 #include <array>
+#include <chrono>
 #include <vector>
 
 #include "support/async/unhandled.h"
@@ -11,6 +14,33 @@
 namespace {
 
 const auto tag = QStringLiteral("ToolsStorage");
+
+// Holds back QSettings' own write at the next turn of the loop for a moment: writes that
+// follow each other (a start makes several) reach the disk as one, and no frame of the start
+// waits for the disk, which every write syncs twice (the file and its lock). Whatever is still
+// held back is written when the settings close; flush() writes at once.
+class SettingsWriteDelay : public QObject {
+public:
+    static constexpr std::chrono::milliseconds delay{500};
+
+    explicit SettingsWriteDelay(QSettings* settings) : QObject(settings), _settings(settings) {
+        _timer.setSingleShot(true);
+        _timer.setInterval(delay);
+        connect(&_timer, &QTimer::timeout, this, [this] { _settings->sync(); });
+        settings->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != _settings || event->type() != QEvent::UpdateRequest) return false;
+        // Started by the first write only: a stream of writes cannot hold them back forever.
+        if (!_timer.isActive()) _timer.start();
+        return true;
+    }
+
+private:
+    QSettings* _settings;
+    QTimer _timer;
+};
 
 constexpr std::array secretKeys{
     "ServiceAuth.keyStorageAuthData",
@@ -51,6 +81,7 @@ ToolsStorage::ToolsStorage(std::shared_ptr<SecretStore> secretStore, SettingsFac
 void ToolsStorage::open() {
     if (_settings) return;
     _settings = _openSettings();
+    new SettingsWriteDelay(_settings.get());
     reportSettingsFailure();
     _secretsLoaded = std::make_shared<AsyncEvent>();
     runDetached(loadSecrets(_secretsLoaded));

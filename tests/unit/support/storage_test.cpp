@@ -99,6 +99,26 @@ TEST_F(StorageTest, ValuesSurviveReopening) {
     EXPECT_EQ(storage->getString(authKey), R"({"access_token":"A"})");
 }
 
+// Writes that follow each other reach the file together, a moment after the first; whatever
+// is still held back is written when the storage closes.
+TEST_F(StorageTest, WritesReachTheFileTogetherAMomentAfterTheFirst) {
+    {
+        auto storage = open();
+        storage->putBool("ServiceTavlenDebug.keyDebugEnabled", true);
+        QTest::qWait(50);
+        storage->putBool("ServiceTavlenDebug.keyDebugEnabled", false);
+        storage->putString("ServiceTerminals.keyTerminalId", "6f1c-uuid");
+        QTest::qWait(50);
+        EXPECT_FALSE(iniContent().contains("keyDebugEnabled")) << "written at once";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return iniContent().contains("6f1c-uuid"); }, 2000));
+        EXPECT_TRUE(iniContent().contains("keyDebugEnabled=false"));
+
+        // Closed before the moment has passed: written all the same.
+        storage->putString("ServiceTerminals.keyTerminalId", "7a2d-uuid");
+    }
+    EXPECT_TRUE(iniContent().contains("7a2d-uuid"));
+}
+
 TEST_F(StorageTest, SecretsGoToTheProtectedStoreAndAreMaskedInLogs) {
     auto storage = open();
     const QString secret = R"({"access_token":"tok-123","refresh_token":"ref-456"})";
