@@ -1,6 +1,7 @@
 #include "brand/brand_assets_setup.h"
 
 #include <QThreadPool>
+#include <atomic>
 
 #include "brand/fonts_loader.h"
 #include "brand/service_assets.h"
@@ -9,6 +10,12 @@
 #include "support/config.h"
 #include "support/di/registry.h"
 #include "support/text_provider.h"
+
+namespace {
+
+std::atomic<bool> registeringAhead = false;
+
+}  // namespace
 
 void setupBrandAssetsDI() {
     // The product's language picks the table's column.
@@ -20,11 +27,12 @@ void setupBrandAssetsDI() {
     di.registerFactory<TranslatorService>([] { return std::make_shared<TranslatorService>(); });
     di.registerLazySingleton<ServiceAssets>([] { return std::make_shared<ServiceAssets>(); });
     di.registerFactory<FontDownloader>([] { return std::make_shared<FontsLoader>(); });
-    // The shipped faces register when a design font first asks for them, or ahead with
-    // registerFallbackFontsAhead.
+    // Before any view draws text, unless they are being registered ahead.
+    if (!registeringAhead) registerFallbackFonts();
 }
 
 void registerFallbackFontsAhead() {
+    registeringAhead = true;
     // Off the event loop (the font database serialises its callers): whoever asks for the
     // family meanwhile waits for it.
     QThreadPool::globalInstance()->start([] { registerFallbackFonts(); });

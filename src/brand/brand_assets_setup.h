@@ -3,12 +3,12 @@
 #include <QString>
 #include <QStringList>
 
-// Registers the texts, assets and fonts services in `di`. Translate is also the program's
-// TextProvider.
+// Registers the texts, assets and fonts services in `di` and the shipped fallback fonts.
+// Translate is also the program's TextProvider.
 void setupBrandAssetsDI();
 
-// Registers the shipped fallback fonts on a worker now; the program must ask for the family
-// (below) before it ends, which waits for them.
+// Registers the shipped fallback fonts on a worker now, instead of in setupBrandAssetsDI;
+// the program must ask for the family (below) before it ends, which waits for them.
 void registerFallbackFontsAhead();
 
 // The family of the shipped open font, registered at the first call; the fallback after the
