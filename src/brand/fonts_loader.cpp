@@ -144,6 +144,9 @@ namespace {
 // Asking the font database costs a fontconfig substitution each time; designed texts ask
 // for the same few families at every context. Answers hold until the fonts change.
 bool familyInstalled(const QString& family) {
+    // The shipped faces are in before any answer is given (and kept): ones being registered
+    // on a worker are waited for.
+    if (qGuiApp) registerFallbackFonts();
     static QMutex mutex;
     static QHash<QString, bool> known;
     static const bool watching = [] {
