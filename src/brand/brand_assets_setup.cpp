@@ -1,7 +1,6 @@
 #include "brand/brand_assets_setup.h"
 
 #include <QThreadPool>
-#include <atomic>
 
 #include "brand/fonts_loader.h"
 #include "brand/service_assets.h"
@@ -13,7 +12,7 @@
 
 namespace {
 
-std::atomic<bool> registeringAhead = false;
+bool registeringAhead = false;  // set and read on the GUI thread
 
 }  // namespace
 

@@ -68,8 +68,9 @@ Item {
                     y: 20 * Ui.Scale.h
                     width: leftPanel.width - 40 * Ui.Scale.w
 
-                    // Both stay made: a recognised client replaces the invitation in the
-                    // frame the context arrives in.
+                    // Both stay made (the client card from a moment after the start): a
+                    // recognised client replaces the invitation in the frame the context
+                    // arrives in.
                     Loader {
                         width: guestBlock.width
                         active: visible || home.settled
