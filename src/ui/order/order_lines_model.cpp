@@ -289,6 +289,8 @@ void OrderLinesModel::rebuild(bool markChanges) {
         beginRemoveRows({}, head + replaced, head + oldMiddle - 1);
         _rows.remove(head + replaced, oldMiddle - newMiddle);
         endRemoveRows();
+        // A huge order cut short would otherwise keep room for all its rows until the end.
+        if (_rows.capacity() > 2 * _rows.size() + 64) _rows.squeeze();
     }
     if (oldCount != count) emit countChanged();
     updatePriceTexts();

@@ -94,6 +94,8 @@ public:
     void setPresentation(DesignPreset preset, bool upperCase, const QString& currencySign);
 
     const Row& row(int index) const { return _rows.at(index); }
+    // Rows the model has room for; tests watch that a huge order gives its room back.
+    qsizetype rowCapacity() const { return _rows.capacity(); }
     QString currencyText() const;
     QString widestPriceText() const { return _widestPriceText; }
     QFont priceFont() const { return _priceFont; }

@@ -273,6 +273,29 @@ TEST(OrderLineName, AGiantNameIsCutToWhatItsLinesCanShow) {
     EXPECT_LE(modifiers[0].toMap().value("name").toString().size(), 4 * charactersPerShownLine);
 }
 
+TEST(OrderLineRows, AHugeOrderCutShortGivesBackItsRoom) {
+    const auto order = [](int count) {
+        QList<OrderItem> items;
+        for (int i = 0; i < count; ++i) {
+            OrderItem item;
+            item.primary.name = QStringLiteral("блюдо %1").arg(i);
+            item.primary.quantity = Decimal::fromInteger(1);
+            item.primary.cost = Decimal::fromInteger(100 + i);
+            items.append(item);
+        }
+        return items;
+    };
+    OrderLinesModel lines;
+    lines.setItems(order(10000));
+    ASSERT_EQ(lines.rowCount(), 10000);
+    lines.setItems(order(100), true);
+    ASSERT_EQ(lines.rowCount(), 100);
+    EXPECT_LE(lines.rowCapacity(), 300);
+    // Growing one line at a time keeps its room: no squeeze on the way up.
+    lines.setItems(order(101), true);
+    EXPECT_EQ(lines.rowCount(), 101);
+}
+
 TEST(OrderLineMarks, AddedAndChangedLinesAreMarkedBetweenTwoContexts) {
     // "name" or "name*quantity" or "name*quantity*cost"; cost 100 and quantity 1 otherwise.
     const auto items = [](const QStringList& lines) {
