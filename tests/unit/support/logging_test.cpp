@@ -174,6 +174,23 @@ TEST_F(LoggingTest, RingOfHugeLinesStaysWithinItsBudgetAndKeepsTheNewest) {
         EXPECT_EQ(number(kept[i]), number(kept[i - 1]) + 1);
 }
 
+// Texts built by appending hold room past their end; the budget is the memory kept.
+TEST_F(LoggingTest, RingHoldsNoMoreMemoryThanItsBudget) {
+    const auto heldChars = [] {
+        qsizetype chars = 0;
+        for (const auto& event : di.get<LimitedConsoleOutput>()->getCash()) {
+            chars += event.origin.message.capacity();
+            for (const QString& line : event.lines) chars += line.capacity();
+        }
+        return chars;
+    };
+    for (int size : {9 * 1024, 12 * 1024 + 7, 15 * 1024}) {
+        const QString text(size, QLatin1Char('c'));
+        for (int i = 0; i < 300; ++i) logD(QStringLiteral("#%1# ").arg(i) + text);
+        EXPECT_LE(heldChars(), LimitedConsoleOutput::maxKeptChars * 11 / 10) << size;
+    }
+}
+
 TEST_F(LoggingTest, FileCutsLongRowsAndTrimsToItsLastFourHundredRows) {
     LimitedFileOutput file;
     const QString longText(6000, QLatin1Char('x'));
