@@ -24,6 +24,7 @@
 #include "support/di/registry.h"
 #include "support/events/app_events.h"
 #include "support/logging/log_outputs.h"
+#include "ui/controls/cover_picture_item.h"
 #include "ui/controls/design_grounds.h"
 #include "ui/controls/design_preset.h"
 #include "ui/controls/remote_images.h"
@@ -214,8 +215,9 @@ TEST_P(PromoCardRender, PictureSitsOnTheBottomEdgeUnderTheTagsOfThePreset) {
     const char* const sizes[] = {"small", "medium", "large"};
     ASSERT_TRUE(waitUntil(
         [&] {
-            return std::all_of(std::begin(sizes), std::end(sizes),
-                               [&](const char* name) { return pictureStatus(name) == 1; });
+            return std::all_of(std::begin(sizes), std::end(sizes), [&](const char* name) {
+                return pictureStatus(name) == CoverPictureItem::Ready;
+            });
         },
         10000))
         << "pictures did not load";
@@ -227,10 +229,12 @@ TEST_P(PromoCardRender, PictureSitsOnTheBottomEdgeUnderTheTagsOfThePreset) {
     for (const char* name : sizes) {
         SCOPED_TRACE(name);
         QQuickItem* promo = card(name);
-        // Decoded no larger than drawn.
+        // Decoded no larger than drawn, and of the tall picture only the part shown kept.
         const QQuickItem* picture = itemIn(promo, "promoPicture");
-        EXPECT_LE(picture->implicitWidth(),
-                  std::ceil(picture->width() * window->devicePixelRatio()));
+        const QSize decoded = picture->property("decodedSize").toSize();
+        const QSize drawnPixels = (picture->size() * window->devicePixelRatio()).toSize();
+        EXPECT_LE(std::abs(decoded.width() - drawnPixels.width()), 1) << decoded.width();
+        EXPECT_LE(std::abs(decoded.height() - drawnPixels.height()), 1) << decoded.height();
         // Its stub is not even loaded: no second picture kept for a card.
         const QQuickItem* stub = itemIn(promo, "promoStub");
         EXPECT_FALSE(shown(stub));

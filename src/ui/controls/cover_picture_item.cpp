@@ -56,6 +56,13 @@ void CoverPictureItem::setRadius(qreal radius) {
     emit shapeChanged();
 }
 
+void CoverPictureItem::setAlignment(Qt::Alignment alignment) {
+    if (alignment == _alignment) return;
+    _alignment = alignment;
+    emit shapeChanged();
+    if (isComponentComplete() && _status != Null) load(true);
+}
+
 void CoverPictureItem::componentComplete() {
     QQuickItem::componentComplete();
     load();
@@ -104,12 +111,13 @@ void CoverPictureItem::load(bool keepShown) {
         watcher->deleteLater();
         finish(generation, watcher->result(), box);
     });
-    watcher->setFuture(QtConcurrent::run(pictureDecodingPool(), [path, box] {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly)
-                   ? decodePicture(file.readAll(), box, PictureFit::cover)
-                   : QImage();
-    }));
+    watcher->setFuture(
+        QtConcurrent::run(pictureDecodingPool(), [path, box, alignment = _alignment] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly)
+                       ? decodePicture(file.readAll(), box, PictureFit::cover, alignment)
+                       : QImage();
+        }));
 }
 
 void CoverPictureItem::loadRemote(QSize boxPixels) {
@@ -150,18 +158,20 @@ void CoverPictureItem::decodeLater(QByteArray bytes, QSize boxPixels) {
                 watcher->deleteLater();
                 finish(generation, watcher->result(), boxPixels);
             });
-    watcher->setFuture(
-        QtConcurrent::run(pictureDecodingPool(), [bytes = std::move(bytes), boxPixels] {
-            return decodePicture(bytes, boxPixels, PictureFit::cover);
+    watcher->setFuture(QtConcurrent::run(
+        pictureDecodingPool(), [bytes = std::move(bytes), boxPixels, alignment = _alignment] {
+            return decodePicture(bytes, boxPixels, PictureFit::cover, alignment);
         }));
 }
 
 void CoverPictureItem::finish(quint64 generation, const QImage& image, QSize decodedFor) {
     if (generation != _generation) return;
+    const bool resized = image.size() != _image.size();
     _image = image;
     _decodedFor = decodedFor;
     _dirty = true;
     update();
+    if (resized) emit decodedSizeChanged();
     setStatus(image.isNull() ? Error : Ready);
 }
 
@@ -174,20 +184,30 @@ bool CoverPictureItem::wantsNewDecode(QSize kept, QSize decodedFor, QSize boxPix
     if (kept.isEmpty() || boxPixels.isEmpty()) return false;
     const QSize wanted = kept.scaled(boxPixels, Qt::KeepAspectRatioByExpanding);
     if (wanted.width() * 2 < kept.width()) return true;
+    // Cut for a box of other proportions: the part this one shows may have been cut away.
+    if (!decodedFor.isEmpty()) {
+        const qreal was = qreal(decodedFor.width()) / decodedFor.height();
+        const qreal is = qreal(boxPixels.width()) / boxPixels.height();
+        if (std::abs(was - is) > 0.02 * is) return true;
+    }
     // A picture reduced for a smaller box; one at its own size has nothing more to give.
     const bool grew =
         boxPixels.width() > decodedFor.width() || boxPixels.height() > decodedFor.height();
     return !decodedFor.isEmpty() && grew && wanted.width() > kept.width();
 }
 
-QRectF CoverPictureItem::coverSourceRect(QSizeF imageSize, QSizeF boxSize) {
+QRectF CoverPictureItem::coverSourceRect(QSizeF imageSize, QSizeF boxSize,
+                                         Qt::Alignment alignment) {
     if (imageSize.isEmpty() || boxSize.isEmpty()) return {};
     const qreal scale =
         std::max(boxSize.width() / imageSize.width(), boxSize.height() / imageSize.height());
     const QSizeF part = boxSize / scale;
-    return {
-        QPointF((imageSize.width() - part.width()) / 2, (imageSize.height() - part.height()) / 2),
-        part};
+    const auto along = [alignment](qreal room, Qt::AlignmentFlag start, Qt::AlignmentFlag end) {
+        return alignment & start ? 0 : alignment & end ? room : room / 2;
+    };
+    return {QPointF(along(imageSize.width() - part.width(), Qt::AlignLeft, Qt::AlignRight),
+                    along(imageSize.height() - part.height(), Qt::AlignTop, Qt::AlignBottom)),
+            part};
 }
 
 void CoverPictureItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
@@ -199,6 +219,8 @@ void CoverPictureItem::geometryChange(const QRectF& newGeometry, const QRectF& o
 }
 
 QImage CoverPictureItem::render(const QSize& pixelSize) const {
+    // Decoded as drawn into a plain rectangle: the texture shares the kept pixels.
+    if (!_ellipse && _radius <= 0 && _image.size() == pixelSize) return _image;
     QImage canvas(pixelSize, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
@@ -211,7 +233,7 @@ QImage CoverPictureItem::render(const QSize& pixelSize) const {
     else
         shape.addRoundedRect(box, _radius * ratio, _radius * ratio);
     painter.setClipPath(shape);
-    painter.drawImage(box, _image, coverSourceRect(_image.size(), box.size()));
+    painter.drawImage(box, _image, coverSourceRect(_image.size(), box.size(), _alignment));
     return canvas;
 }
 

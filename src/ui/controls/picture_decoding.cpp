@@ -17,12 +17,30 @@ QSize cappedPictureSize(QSize size) {
     return size.scaled(side, side, Qt::KeepAspectRatio);
 }
 
-QImage decodePicture(const QByteArray& bytes, QSize boxPixels, PictureFit fit) {
+QRect coverPart(QSize size, QSize box, Qt::Alignment alignment) {
+    if (size.isEmpty() || box.isEmpty()) return QRect(QPoint(0, 0), size);
+    const QSize part = box.scaled(size, Qt::KeepAspectRatio).boundedTo(size).expandedTo({1, 1});
+    const auto along = [](int room, Qt::Alignment alignment, Qt::AlignmentFlag start,
+                          Qt::AlignmentFlag end) {
+        return alignment & start ? 0 : alignment & end ? room : room / 2;
+    };
+    return {QPoint(along(size.width() - part.width(), alignment, Qt::AlignLeft, Qt::AlignRight),
+                   along(size.height() - part.height(), alignment, Qt::AlignTop, Qt::AlignBottom)),
+            part};
+}
+
+QImage decodePicture(const QByteArray& bytes, QSize boxPixels, PictureFit fit,
+                     Qt::Alignment alignment) {
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    const QSize natural = reader.size();
+    // Scaled and cut before the EXIF turn: for a turned picture the sizes are swapped, and
+    // the part kept is cut once it stands as shown.
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const auto stored = [turned](QSize size) { return turned ? size.transposed() : size; };
+    const QSize natural = stored(reader.size());
+    const bool cut = fit == PictureFit::cover && !boxPixels.isEmpty();
     if (natural.isValid() && !natural.isEmpty()) {
         QSize target = natural;
         if (!boxPixels.isEmpty()) {
@@ -33,7 +51,9 @@ QImage decodePicture(const QByteArray& bytes, QSize boxPixels, PictureFit fit) {
             if (target.width() > natural.width()) target = natural;
         }
         target = cappedPictureSize(target.expandedTo(QSize(1, 1)));
-        if (target != natural) reader.setScaledSize(target);
+        if (target != natural) reader.setScaledSize(stored(target));
+        // Only the part the box shows is kept: a wide picture in a square keeps a square.
+        if (cut && !turned) reader.setScaledClipRect(coverPart(target, boxPixels, alignment));
     }
     QImage image = reader.read();
     if (image.isNull()) return {};
@@ -41,5 +61,11 @@ QImage decodePicture(const QByteArray& bytes, QSize boxPixels, PictureFit fit) {
         const QSize size = cappedPictureSize(image.size());
         if (size != image.size()) image = image.scaled(size, Qt::KeepAspectRatio);
     }
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (cut && (turned || !natural.isValid())) {
+        const QRect part = coverPart(image.size(), boxPixels, alignment);
+        if (part.size() != image.size()) image = image.copy(part);
+    }
+    // Opaque pictures stay opaque: drawn as they are, with nothing to blend.
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                         : QImage::Format_RGB32);
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 class QThreadPool;
@@ -19,7 +20,13 @@ inline constexpr int maximumPictureSide = 2048;
 // The size, reduced to maximumPictureSide when larger.
 QSize cappedPictureSize(QSize size);
 
+// The part of a picture of `size` with the proportions of `box`: the largest that fits,
+// placed as `alignment` says (centred on an axis it names nothing for).
+QRect coverPart(QSize size, QSize box, Qt::Alignment alignment = Qt::AlignCenter);
+
 // Decoded at the size it is drawn in a box of `boxPixels` (never larger than the picture
 // itself or maximumPictureSide; an empty box: the picture's own size), turned as its EXIF
-// says; a null image when the bytes are not a picture.
-QImage decodePicture(const QByteArray& bytes, QSize boxPixels, PictureFit fit);
+// says; covering a box, only the part it shows is kept (`coverPart`). A null image when the
+// bytes are not a picture.
+QImage decodePicture(const QByteArray& bytes, QSize boxPixels, PictureFit fit,
+                     Qt::Alignment alignment = Qt::AlignCenter);

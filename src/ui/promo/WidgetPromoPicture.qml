@@ -11,23 +11,17 @@ Item {
 
     clip: true
 
-    Image {
+    CoverPicture {
         id: picture
         objectName: "promoPicture"
         anchors.fill: parent
-        // Nothing is asked for before the box has a size: decoded at the size drawn, so a
-        // huge picture never lands in memory whole.
+        // Nothing is asked for before the box has a size: decoded at the size drawn and cut
+        // to the part the box shows, so a huge or wide picture never lands in memory whole.
         source: width > 0 && height > 0 ? background.look.picture : ""
-        sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
-        sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
-        fillMode: Image.PreserveAspectCrop
-        horizontalAlignment: Image.AlignHCenter
-        verticalAlignment: Image.AlignBottom
-        asynchronous: true
-        smooth: true
-        visible: status === Image.Ready
+        alignment: Qt.AlignHCenter | Qt.AlignBottom
+        visible: status === CoverPicture.Ready
         onStatusChanged: {
-            if (status === Image.Error)
+            if (status === CoverPicture.Error)
                 background.look.pictureFailed("the picture could not be loaded or decoded");
         }
     }
@@ -35,7 +29,7 @@ Item {
     WidgetShimmerPlaceholder {
         objectName: "promoShimmer"
         anchors.fill: parent
-        visible: picture.status === Image.Loading
+        visible: picture.status === CoverPicture.Loading
     }
 
     // Loaded only while shown: a card with its picture keeps no stub decoded beside it.

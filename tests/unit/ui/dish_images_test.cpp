@@ -2,6 +2,7 @@
 
 #include <QAbstractNetworkCache>
 #include <QBuffer>
+#include <QImageWriter>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPainter>
@@ -76,8 +77,69 @@ TEST(DishImages, HugePicturesDecodeAtTheirDrawnSize) {
     // At the box's width, never larger than the picture itself.
     const QByteArray wide = encoded(QImage(400, 200, QImage::Format_RGB32));
     EXPECT_EQ(decodePicture(wide, QSize(100, 100), PictureFit::width).size(), QSize(100, 50));
-    EXPECT_EQ(decodePicture(wide, QSize(100, 100), PictureFit::cover).size(), QSize(200, 100));
-    EXPECT_EQ(decodePicture(wide, QSize(1600, 900), PictureFit::cover).size(), QSize(400, 200));
+    // Covering a box, only the part it shows is kept.
+    EXPECT_EQ(decodePicture(wide, QSize(100, 100), PictureFit::cover).size(), QSize(100, 100));
+    EXPECT_EQ(decodePicture(wide, QSize(1600, 900), PictureFit::cover).size(), QSize(356, 200));
+}
+
+// The part kept is the one the box shows, placed as asked; a picture turned by its EXIF is
+// cut once it stands as shown.
+TEST(DishImages, ACoverPictureKeepsThePartItsBoxShows) {
+    // Left half red, right half blue; the top quarter green.
+    QImage picture(400, 200, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QPainter painter(&picture);
+    painter.fillRect(0, 0, 200, 200, Qt::red);
+    painter.fillRect(0, 0, 400, 50, Qt::green);
+    painter.end();
+    const QByteArray png = encoded(picture);
+    const auto colourAt = [](const QImage& image, qreal fx, qreal fy) {
+        return image.pixelColor(int(fx * (image.width() - 1)), int(fy * (image.height() - 1)));
+    };
+    struct Case {
+        const char* what;
+        QSize box;
+        Qt::Alignment alignment;
+        QSize size;
+        QColor left, right;  // at mid height
+    };
+    const Case cases[] = {
+        {"centred square", {100, 100}, Qt::AlignCenter, {100, 100}, Qt::red, Qt::blue},
+        {"left square", {100, 100}, Qt::AlignLeft | Qt::AlignVCenter, {100, 100}, Qt::red, Qt::red},
+        {"right square",
+         {100, 100},
+         Qt::AlignRight | Qt::AlignVCenter,
+         {100, 100},
+         Qt::blue,
+         Qt::blue},
+        {"as wide", {200, 100}, Qt::AlignCenter, {200, 100}, Qt::red, Qt::blue},
+    };
+    for (const Case& c : cases) {
+        const QImage image = decodePicture(png, c.box, PictureFit::cover, c.alignment);
+        EXPECT_EQ(image.size(), c.size) << c.what;
+        EXPECT_EQ(colourAt(image, 0.05, 0.6), c.left) << c.what;
+        EXPECT_EQ(colourAt(image, 0.95, 0.6), c.right) << c.what;
+        EXPECT_FALSE(image.hasAlphaChannel()) << c.what << ": an opaque picture stays opaque";
+    }
+    // A wide box over the picture: the bottom edge kept, the green top cut away.
+    const QImage bottom = decodePicture(png, {400, 100}, PictureFit::cover, Qt::AlignBottom);
+    EXPECT_EQ(bottom.size(), QSize(400, 100));
+    EXPECT_EQ(colourAt(bottom, 0.1, 0.02), QColor(Qt::red));
+    const QImage top = decodePicture(png, {400, 100}, PictureFit::cover, Qt::AlignTop);
+    EXPECT_EQ(colourAt(top, 0.1, 0.02), QColor(Qt::green));
+
+    // Stored on its side, with an EXIF turn that stands it as above.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPG");
+    ASSERT_TRUE(writer.supportsOption(QImageIOHandler::ImageTransformation));
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    ASSERT_TRUE(writer.write(picture.transformed(QTransform().rotate(-90))));
+    const QImage turned =
+        decodePicture(buffer.data(), {100, 100}, PictureFit::cover, Qt::AlignBottom);
+    EXPECT_EQ(turned.size(), QSize(100, 100));
+    EXPECT_GT(colourAt(turned, 0.05, 0.6).red(), 180);
+    EXPECT_GT(colourAt(turned, 0.95, 0.6).blue(), 180);
 }
 
 // A cover picture is decoded for its box: again when the box outgrows what was decoded
@@ -95,6 +157,8 @@ TEST(CoverPicture, DecodedAgainOnlyWhenTheBoxWantsIt) {
         {{2048, 1365}, {0, 0}, {96, 96}, true},        // decoded before layout, far too big
         {{2048, 1365}, {2048, 1365}, {96, 96}, true},  // the box shrank a lot
         {{144, 96}, {96, 96}, {96, 96}, false},        // wide picture covering a circle
+        {{200, 200}, {200, 200}, {400, 200}, true},    // wider: cut for a square
+        {{200, 112}, {200, 112}, {201, 113}, false},   // the same proportions
         {{200, 200}, {200, 200}, {0, 0}, false},       // no box
         {{0, 0}, {200, 200}, {400, 400}, false},       // nothing kept
     };
