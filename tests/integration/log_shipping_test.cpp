@@ -100,6 +100,16 @@ TEST_F(LogShipping, WaitingLinesHoldBoundedText) {
     EXPECT_EQ(sender->pendingChars(), 0);
     add(QStringLiteral("after"), now);
     EXPECT_EQ(sender->pendingChars(), 5);
+
+    // Texts with room past their end (built by appending) hold only what they say.
+    for (int i = 0; i < 300; ++i) {
+        QString text(9 * 1024, QChar(u'a' + i % 26));
+        text.reserve(16 * 1024);
+        add(text, now);
+    }
+    qsizetype held = 0;
+    for (const auto& entry : sender->pending()) held += entry.message.capacity();
+    EXPECT_LE(held, ServiceLogSender::maxPendingChars * 11 / 10);
 }
 
 TEST_F(LogShipping, EventsOlderThanADayAreNeverSent) {

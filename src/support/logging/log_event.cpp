@@ -34,7 +34,12 @@ QStringList SupportPrinter::log(const LogEvent& event) const {
 }
 
 QString keptLogText(const QString& text) {
-    if (text.size() <= maxKeptLogChars) return text;
-    return text.left(maxKeptLogChars) +
-           QStringLiteral("… [+%1]").arg(text.size() - maxKeptLogChars);
+    QString kept = text.size() <= maxKeptLogChars
+                       ? text
+                       : text.left(maxKeptLogChars) +
+                             QStringLiteral("… [+%1]").arg(text.size() - maxKeptLogChars);
+    // Texts built by appending have room past their end: kept for long, they hold only what
+    // they say, so the stores' budgets are the memory they take.
+    kept.squeeze();
+    return kept;
 }

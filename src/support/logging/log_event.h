@@ -17,7 +17,7 @@ struct LogEvent {
 // What the in-memory stores keep of one text: a huge message (a whole answer body, a runaway
 // loop) must not fill memory a thousand times over.
 inline constexpr qsizetype maxKeptLogChars = 16 * 1024;
-// The text cut to `maxKeptLogChars`, saying how much was left out.
+// The text cut to `maxKeptLogChars`, saying how much was left out, holding no spare room.
 QString keptLogText(const QString& text);
 
 // The lines the printer made for one event, and that event.

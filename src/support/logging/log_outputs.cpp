@@ -22,17 +22,10 @@ QString defaultDocumentsDirectory() {
 }  // namespace
 
 void LimitedConsoleOutput::output(const OutputEvent& event) {
-    // Texts built by appending have room past their end: kept for long, they hold only
-    // what they say, so the budget below is the memory they take.
-    const auto keptTight = [](const QString& text) {
-        QString kept = keptLogText(text);
-        kept.squeeze();
-        return kept;
-    };
     OutputEvent kept = event;
-    for (QString& line : kept.lines) line = keptTight(line);
-    kept.origin.message = keptTight(kept.origin.message);
-    if (kept.origin.error) kept.origin.error = keptTight(*kept.origin.error);
+    for (QString& line : kept.lines) line = keptLogText(line);
+    kept.origin.message = keptLogText(kept.origin.message);
+    if (kept.origin.error) kept.origin.error = keptLogText(*kept.origin.error);
     _keptChars += charsOf(kept);
     _events.push_back(std::move(kept));
     const auto dropOldest = [this] {
