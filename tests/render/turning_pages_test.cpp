@@ -2,6 +2,7 @@
 
 #include <QJSValue>
 #include <QJsonArray>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -9,6 +10,7 @@
 #include "link/service_app_context.h"
 #include "render/pixel_probes.h"
 #include "support/di/registry.h"
+#include "ui/controls/cover_picture_item.h"
 #include "ui/controls/design_grounds.h"
 #include "ui/promo/dish_picture_item.h"
 #include "ui/promo/promo_name_item.h"
@@ -191,6 +193,32 @@ TEST_F(TurningPages, PromoBarTurnsFromTheDishesThroughThePromotionsAndBack) {
         }
     };
 
+    // Only the page shown and the next one are made (the dishes are page 0, the two
+    // promotions 1 and 2), and the next has its pictures well before it turns in.
+    const auto checkMadePages = [&](int page, const QString& where) {
+        const int dishCards = page == 1 ? 0 : 4;
+        const int promotions = page == 1 ? 2 : 1;
+        EXPECT_TRUE(waitUntil([&] {
+            return screen->items("recommendationGround").size() == dishCards &&
+                   screen->items("widgetPromoName").size() == promotions;
+        })) << where.toStdString()
+            << " page " << page << ": " << screen->items("recommendationGround").size()
+            << " dish cards, " << screen->items("widgetPromoName").size() << " promotions made";
+        const bool ready = waitUntil(
+            [&] {
+                for (QQuickItem* picture : screen->items("promoPicture"))
+                    if (picture->property("status").toInt() != CoverPictureItem::Ready)
+                        return false;
+                for (QQuickItem* picture : screen->items("recommendationPicture"))
+                    if (qobject_cast<DishPictureItem*>(picture)->status() != DishPictureItem::Ready)
+                        return false;
+                return true;
+            },
+            3000);
+        EXPECT_TRUE(ready) << where.toStdString() << " page " << page
+                           << ": the next page's pictures are not ready";
+    };
+
     for (const QSize size : sizes) {
         ASSERT_TRUE(screen->resize(size)) << sizeName(size).toStdString();
         ASSERT_TRUE(waitUntil([&] { return !bar->property("turning").toBool(); }, 2000));
@@ -201,10 +229,18 @@ TEST_F(TurningPages, PromoBarTurnsFromTheDishesThroughThePromotionsAndBack) {
         const int turns = size == sizes.first() ? 3 : 1;
         for (int turn = 1; turn <= turns; ++turn) {
             const int from = bar->property("current").toInt();
+            // What is made stays made through the slide: no page is remade as it shows.
+            QList<QPointer<QQuickItem>> madeBefore;
+            for (QQuickItem* name : screen->items("widgetPromoName")) madeBefore << name;
+            ASSERT_TRUE(waitUntil([&] { return bar->property("turning").toBool(); }, 9000))
+                << where("no turn at " + sizeName(size));
+            EXPECT_FALSE(madeBefore.contains(nullptr))
+                << where("a page was remade as it turned at " + sizeName(size));
             ASSERT_TRUE(waitForTurnFrom(bar, from)) << where("no turn at " + sizeName(size));
             const int now = bar->property("current").toInt();
             EXPECT_EQ(now, (from + 1) % 3);
             checkPage(now, sizeName(size));
+            checkMadePages(now, sizeName(size));
         }
     }
 }

@@ -25,6 +25,16 @@ Item {
         view.incrementCurrentIndex();
     }
 
+    // Whether a page is on screen (the two a slide shows, from the moment a turn is asked
+    // for to its end) or the next to come: a page far from them may let go of what it holds
+    // (its pictures) until the turn before its own.
+    function wanted(index: int): bool {
+        if (count <= 2)
+            return true;
+        const target = view.currentIndex;
+        return index === target || index === (target + 1) % count || index === Math.floor(position) % count || index === Math.ceil(position) % count;
+    }
+
     clip: true
 
     PathView {

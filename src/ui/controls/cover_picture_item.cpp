@@ -219,8 +219,11 @@ void CoverPictureItem::geometryChange(const QRectF& newGeometry, const QRectF& o
 }
 
 QImage CoverPictureItem::render(const QSize& pixelSize) const {
-    // Decoded as drawn into a plain rectangle: the texture shares the kept pixels.
-    if (!_ellipse && _radius <= 0 && _image.size() == pixelSize) return _image;
+    // A plain rectangle showing the whole kept picture (cut for this box's proportions): the
+    // texture shares the kept pixels, scaled as drawn when the picture is smaller.
+    if (!_ellipse && _radius <= 0 &&
+        coverPart(_image.size(), pixelSize, _alignment).size() == _image.size())
+        return _image;
     QImage canvas(pixelSize, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);

@@ -12,6 +12,8 @@ Item {
     property string imageUrl
     // The bar holds this promotion alone: no page indicator needs room under it.
     property bool onlyPromotion
+    // Asleep (far from the screen) the card is not made: no picture or name kept drawn.
+    property bool awake: true
 
     clip: true
 
@@ -24,11 +26,17 @@ Item {
         onLayoutChanged: layout.load()
     }
 
+    onAwakeChanged: layout.load()
+
     Loader {
         id: layout
         anchors.fill: parent
 
         function load() {
+            if (!card.awake) {
+                source = "";
+                return;
+            }
             setSource(Qt.resolvedUrl(cardLook.layoutFile), {
                 "look": cardLook
             });

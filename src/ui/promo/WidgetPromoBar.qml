@@ -38,6 +38,10 @@ Item {
             required property string name
             required property list<string> tags
             required property string imageUrl
+            required property int index
+            // Far from the screen the page keeps no pictures decoded; it wakes a whole
+            // interval before it turns in.
+            readonly property bool awake: carousel.wanted(index)
 
             width: carousel.width
             height: carousel.height
@@ -60,6 +64,7 @@ Item {
                     tags: page.tags
                     imageUrl: page.imageUrl
                     onlyPromotion: look.onlyPromotion()
+                    awake: page.awake && page.kind === "promotion"
                 }
 
                 // Dishes keep clear of the page indicator.
@@ -94,7 +99,7 @@ Item {
 
                     Repeater {
                         id: cards
-                        model: page.kind === "dishes" ? page.dishes : []
+                        model: page.kind === "dishes" && page.awake ? page.dishes : []
 
                         delegate: WidgetRecommendation {
                             required property var modelData
