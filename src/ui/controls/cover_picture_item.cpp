@@ -185,11 +185,7 @@ bool CoverPictureItem::wantsNewDecode(QSize kept, QSize decodedFor, QSize boxPix
     const QSize wanted = kept.scaled(boxPixels, Qt::KeepAspectRatioByExpanding);
     if (wanted.width() * 2 < kept.width()) return true;
     // Cut for a box of other proportions: the part this one shows may have been cut away.
-    if (!decodedFor.isEmpty()) {
-        const qreal was = qreal(decodedFor.width()) / decodedFor.height();
-        const qreal is = qreal(boxPixels.width()) / boxPixels.height();
-        if (std::abs(was - is) > 0.02 * is) return true;
-    }
+    if (proportionsDiffer(decodedFor, boxPixels)) return true;
     // A picture reduced for a smaller box; one at its own size has nothing more to give.
     const bool grew =
         boxPixels.width() > decodedFor.width() || boxPixels.height() > decodedFor.height();

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <climits>
+#include <cmath>
 
 #include "support/async/async_primitives.h"
 
@@ -27,6 +28,13 @@ QRect coverPart(QSize size, QSize box, Qt::Alignment alignment) {
     return {QPoint(along(size.width() - part.width(), alignment, Qt::AlignLeft, Qt::AlignRight),
                    along(size.height() - part.height(), alignment, Qt::AlignTop, Qt::AlignBottom)),
             part};
+}
+
+bool proportionsDiffer(QSize a, QSize b) {
+    if (a.isEmpty() || b.isEmpty()) return false;
+    const qreal first = qreal(a.width()) / a.height();
+    const qreal second = qreal(b.width()) / b.height();
+    return std::abs(first - second) > 0.02 * second;
 }
 
 QImage decodePicture(const QByteArray& bytes, QSize boxPixels, PictureFit fit,

@@ -24,6 +24,10 @@ QSize cappedPictureSize(QSize size);
 // placed as `alignment` says (centred on an axis it names nothing for).
 QRect coverPart(QSize size, QSize box, Qt::Alignment alignment = Qt::AlignCenter);
 
+// Whether two boxes differ in proportions by more than 2 %: a picture cut for one does not
+// show what the other would.
+bool proportionsDiffer(QSize a, QSize b);
+
 // Decoded at the size it is drawn in a box of `boxPixels` (never larger than the picture
 // itself or maximumPictureSide; an empty box: the picture's own size), turned as its EXIF
 // says; covering a box, only the part it shows is kept (`coverPart`). A null image when the

@@ -9,6 +9,7 @@
 #include "support/di/registry.h"
 #include "ui/controls/cover_picture_item.h"
 #include "ui/controls/cpu_texture_node.h"
+#include "ui/controls/picture_decoding.h"
 #include "ui/promo/service_dish_images.h"
 
 DishPictureItem::DishPictureItem(QQuickItem* parent)
@@ -107,9 +108,11 @@ void DishPictureItem::geometryChange(const QRectF& newGeometry, const QRectF& ol
         if (_status != Error) load(false);
         return;
     }
-    // Drawn much larger than decoded: decode again from the cached file.
+    // Drawn much larger than decoded, or in a box of other proportions than the part kept
+    // was cut for: decode again from the cached file.
     if (box.width() > _requestedBox.width() * 5 / 4 ||
-        box.height() > _requestedBox.height() * 5 / 4)
+        box.height() > _requestedBox.height() * 5 / 4 ||
+        (_cover && proportionsDiffer(_requestedBox, box)))
         load(true);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QQuickWindow>
+#include <algorithm>
 
 #include "backend/json/display_text.h"
 #include "backend/models/promotion_name.h"
@@ -142,10 +143,14 @@ void PromoNameItem::layOut() {
     const HighlightGeometry geometry = HighlightGeometry::forFamily(textStyle.family);
     _strokes = layout.strokes(geometry);
 
-    // Room around the box for strokes and glyphs that reach past it; below the last line
-    // the box holds nothing, and a canvas reaching there would only hold transparent pixels.
+    // Room around the text for strokes and glyphs that reach past it; beside the lines and
+    // below the last one the box holds nothing, and a canvas reaching there would only hold
+    // transparent pixels.
     const qreal margin = std::ceil(8 + layout.pixelSize() / 2.0);
-    const QSizeF drawn(available.width(), std::min(available.height(), std::ceil(layout.height())));
+    const auto [textLeft, textRight] = layout.drawnSpan();
+    const qreal left = std::clamp(std::floor(textLeft), 0.0, available.width());
+    const qreal right = std::clamp(std::ceil(textRight), left, available.width());
+    const QSizeF drawn(right - left, std::min(available.height(), std::ceil(layout.height())));
     const QSizeF canvasSize = drawn + QSizeF(2 * margin, 2 * margin);
     const qreal ratio = shown->effectiveDevicePixelRatio();
     QImage image((canvasSize * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -154,9 +159,9 @@ void PromoNameItem::layOut() {
     {
         QPainter painter(&image);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        layout.draw(painter, QPointF(margin, margin), geometry);
+        layout.draw(painter, QPointF(margin - left, margin), geometry);
     }
-    _canvas->setPosition(QPointF(-margin, -margin));
+    _canvas->setPosition(QPointF(left - margin, -margin));
     _canvas->setSize(canvasSize);
     _canvas->show(std::move(image));
 

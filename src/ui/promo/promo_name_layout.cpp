@@ -78,6 +78,13 @@ qreal PromoNameLayout::widestLine() const {
     return widest;
 }
 
+std::pair<qreal, qreal> PromoNameLayout::drawnSpan() const {
+    QRectF drawn;
+    for (int index = 0; index < drawnLines(); ++index)
+        drawn |= _layout->lineAt(index).naturalTextRect();
+    return {drawn.left(), drawn.right()};
+}
+
 bool PromoNameLayout::fits(QSizeF available) const {
     return !exceedsMaxLines() && height() <= available.height() &&
            widestLine() <= available.width();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "ui/promo/promo_name_style.h"
 
@@ -52,6 +53,8 @@ public:
     // Of the drawn lines.
     qreal height() const;
     qreal widestLine() const;
+    // Left and right of the drawn lines' text, in the layout's width.
+    std::pair<qreal, qreal> drawnSpan() const;
     bool fits(QSizeF available) const;
 
     // The highlighter strokes behind the coloured runs, per drawn line, in layout pixels:

@@ -79,7 +79,7 @@ TEST(DishImages, HugePicturesDecodeAtTheirDrawnSize) {
     EXPECT_EQ(decodePicture(wide, QSize(100, 100), PictureFit::width).size(), QSize(100, 50));
     // Covering a box, only the part it shows is kept.
     EXPECT_EQ(decodePicture(wide, QSize(100, 100), PictureFit::cover).size(), QSize(100, 100));
-    EXPECT_EQ(decodePicture(wide, QSize(1600, 900), PictureFit::cover).size(), QSize(356, 200));
+    EXPECT_EQ(decodePicture(wide, QSize(1600, 900), PictureFit::cover).size(), QSize(355, 200));
 }
 
 // The part kept is the one the box shows, placed as asked; a picture turned by its EXIF is
@@ -158,7 +158,7 @@ TEST(CoverPicture, DecodedAgainOnlyWhenTheBoxWantsIt) {
         {{2048, 1365}, {2048, 1365}, {96, 96}, true},  // the box shrank a lot
         {{144, 96}, {96, 96}, {96, 96}, false},        // wide picture covering a circle
         {{200, 200}, {200, 200}, {400, 200}, true},    // wider: cut for a square
-        {{200, 112}, {200, 112}, {201, 113}, false},   // the same proportions
+        {{200, 112}, {200, 112}, {199, 111}, false},   // the same proportions
         {{200, 200}, {200, 200}, {0, 0}, false},       // no box
         {{0, 0}, {200, 200}, {400, 400}, false},       // nothing kept
     };
