@@ -64,15 +64,18 @@ ServiceLogSender::ServiceLogSender(Clock now, LabelsSource labels,
 }
 
 void ServiceLogSender::addLog(const LogEvent& event) {
-    _pending.push_back({_nextSerial++, event.time, keptLogText(event.message), _labels()});
-    _pendingChars += _pending.back().message.size();
+    // Made for the longest text it might be: kept for long, it holds only what it says.
+    QByteArray text = keptLogText(event.message).toUtf8();
+    text.squeeze();
+    _pending.push_back({_nextSerial++, event.time, std::move(text), _labels()});
+    _pendingBytes += _pending.back().message.size();
     // The newest event stays, whatever its size.
-    while (_pending.size() > maxEvents || (_pendingChars > maxPendingChars && _pending.size() > 1))
+    while (_pending.size() > maxEvents || (_pendingBytes > maxPendingBytes && _pending.size() > 1))
         dropOldest();
 }
 
 void ServiceLogSender::dropOldest() {
-    _pendingChars -= _pending.front().message.size();
+    _pendingBytes -= _pending.front().message.size();
     _pending.pop_front();
 }
 
@@ -93,7 +96,7 @@ std::size_t ServiceLogSender::dropWhere(const std::function<bool(const Entry&)>&
     const std::size_t before = _pending.size();
     std::erase_if(_pending, [&](const Entry& entry) {
         if (!drop(entry)) return false;
-        _pendingChars -= entry.message.size();
+        _pendingBytes -= entry.message.size();
         return true;
     });
     return before - _pending.size();
@@ -112,7 +115,7 @@ QByteArray ServiceLogSender::pushBody(const std::deque<Entry>& batch) {
         // Nanoseconds as text; every shipped line passes the secret mask.
         values[at].append(
             QJsonArray{QString::number(microseconds(entry.time)) + QStringLiteral("000"),
-                       SecretMask::maskText(entry.message)});
+                       SecretMask::maskText(QString::fromUtf8(entry.message))});
     }
     QJsonArray streams;
     for (qsizetype i = 0; i < order.size(); ++i) {

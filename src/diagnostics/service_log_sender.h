@@ -37,9 +37,10 @@ public:
     using LabelsSource = std::function<LogStreamLabels()>;
 
     static constexpr std::size_t maxEvents = 1001;
-    // Characters of all waiting events together: between two pushes a run of cut 16 K
-    // lines (whole contexts at debug level) would otherwise hold tens of megabytes.
-    static constexpr qsizetype maxPendingChars = 1024 * 1024;
+    // Bytes of all waiting texts together: between two pushes a run of cut 16 K lines
+    // (whole contexts at debug level) would otherwise hold tens of megabytes. Kept as the
+    // UTF-8 they are pushed in: most of a context is ASCII, at half the size of UTF-16.
+    static constexpr qsizetype maxPendingBytes = 1024 * 1024;
     static constexpr auto maxAge = std::chrono::hours(24);
     static constexpr auto period = std::chrono::minutes(5);
     static constexpr auto pushTimeout = std::chrono::seconds(30);
@@ -47,7 +48,7 @@ public:
     struct Entry {
         std::uint64_t serial;  // in logging order
         std::chrono::system_clock::time_point time;
-        QString message;
+        QByteArray message;  // UTF-8
         LogStreamLabels labels;
     };
 
@@ -62,7 +63,7 @@ public:
     QCoro::Task<void> sendLogs();
 
     const std::deque<Entry>& pending() const { return _pending; }
-    qsizetype pendingChars() const { return _pendingChars; }
+    qsizetype pendingBytes() const { return _pendingBytes; }
     bool isTimerActive() const { return _timer.isActive(); }
 
     // One stream per label set, in the order the sets first appear.
@@ -81,7 +82,7 @@ private:
     LabelsSource _labels;
     std::deque<Entry> _pending;
     std::uint64_t _nextSerial = 0;
-    qsizetype _pendingChars = 0;
+    qsizetype _pendingBytes = 0;
     QTimer _timer;
     std::chrono::milliseconds _timeout;
     std::shared_ptr<HttpClient> _client;

@@ -49,7 +49,7 @@ protected:
     }
     QStringList pendingMessages() const {
         QStringList all;
-        for (const auto& entry : sender->pending()) all << entry.message;
+        for (const auto& entry : sender->pending()) all << QString::fromUtf8(entry.message);
         return all;
     }
 
@@ -89,27 +89,31 @@ TEST_F(LogShipping, OnePushCarriesTheLast1001EventsWithTheServersHeaders) {
 TEST_F(LogShipping, WaitingLinesHoldBoundedText) {
     for (int i = 0; i < 1000; ++i) add(QString(20 * 1024, QChar(u'a' + i % 26)), now - 1s);
     add(QStringLiteral("newest"), now - 1s);
-    EXPECT_LE(sender->pendingChars(), ServiceLogSender::maxPendingChars);
-    EXPECT_GT(sender->pendingChars(), ServiceLogSender::maxPendingChars - 17 * 1024);
+    EXPECT_LE(sender->pendingBytes(), ServiceLogSender::maxPendingBytes);
+    EXPECT_GT(sender->pendingBytes(), ServiceLogSender::maxPendingBytes - 17 * 1024);
     EXPECT_LT(sender->pending().size(), 100u);
     EXPECT_EQ(sender->pending().back().message, "newest");
 
     syncWait(sender->sendLogs());
     ASSERT_EQ(pushes().size(), 1);
     EXPECT_EQ(messages(pushes()[0]).last(), "newest");
-    EXPECT_EQ(sender->pendingChars(), 0);
+    EXPECT_EQ(sender->pendingBytes(), 0);
     add(QStringLiteral("after"), now);
-    EXPECT_EQ(sender->pendingChars(), 5);
+    EXPECT_EQ(sender->pendingBytes(), 5);
 
-    // Texts with room past their end (built by appending) hold only what they say.
+    // Texts with room past their end (built by appending) hold only what they say, as the
+    // UTF-8 they are pushed in: a context's ASCII at one byte a character.
     for (int i = 0; i < 300; ++i) {
-        QString text(9 * 1024, QChar(u'a' + i % 26));
+        QString text = QStringLiteral("{\"name\":\"Борщ\",\"price\":\"390.00\"}").repeated(200);
         text.reserve(16 * 1024);
         add(text, now);
     }
     qsizetype held = 0;
     for (const auto& entry : sender->pending()) held += entry.message.capacity();
-    EXPECT_LE(held, ServiceLogSender::maxPendingChars * 11 / 10);
+    EXPECT_LE(held, ServiceLogSender::maxPendingBytes * 11 / 10);
+    EXPECT_GT(sender->pending().size(), ServiceLogSender::maxPendingBytes / (200 * 45));
+    EXPECT_TRUE(QString::fromUtf8(sender->pending().back().message)
+                    .startsWith(QStringLiteral("{\"name\":\"Борщ\",\"price\"")));
 }
 
 TEST_F(LogShipping, EventsOlderThanADayAreNeverSent) {

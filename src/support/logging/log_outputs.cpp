@@ -22,10 +22,10 @@ QString defaultDocumentsDirectory() {
 }  // namespace
 
 void LimitedConsoleOutput::output(const OutputEvent& event) {
-    OutputEvent kept = event;
-    for (QString& line : kept.lines) line = keptLogText(line);
-    kept.origin.message = keptLogText(kept.origin.message);
-    if (kept.origin.error) kept.origin.error = keptLogText(*kept.origin.error);
+    // Its readers (the logs screen, the start-up failure file, a new file output's replay)
+    // read the printed lines: the event's own texts would hold the same words twice.
+    OutputEvent kept{{}, {event.origin.level, {}, std::nullopt, event.origin.time}};
+    for (const QString& line : event.lines) kept.lines << keptLogText(line);
     _keptChars += charsOf(kept);
     _events.push_back(std::move(kept));
     const auto dropOldest = [this] {
@@ -39,8 +39,7 @@ void LimitedConsoleOutput::output(const OutputEvent& event) {
 }
 
 qsizetype LimitedConsoleOutput::charsOf(const OutputEvent& event) {
-    qsizetype chars =
-        event.origin.message.size() + (event.origin.error ? event.origin.error->size() : 0);
+    qsizetype chars = 0;
     for (const QString& line : event.lines) chars += line.size();
     return chars;
 }

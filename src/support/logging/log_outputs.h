@@ -20,14 +20,15 @@ public:
     virtual void output(const OutputEvent& event) = 0;
 };
 
-// The in-memory ring of recent lines shown by the logs screen.
+// The in-memory ring of recent lines shown by the logs screen: the printed lines of each
+// event, with its level and time.
 class LimitedConsoleOutput : public LogOutput {
 public:
     static constexpr std::size_t maxEvents = 1000;
     static constexpr std::size_t keptAfterTrim = 900;
-    // Characters of all kept events together: a run of cut 16 K lines (whole contexts at
-    // debug level) would otherwise hold tens of megabytes.
-    static constexpr qsizetype maxKeptChars = 1024 * 1024;
+    // Characters of all kept lines together: a run of cut 16 K lines (whole contexts at
+    // debug level) would otherwise hold tens of megabytes. Thirty or so of them fit.
+    static constexpr qsizetype maxKeptChars = 512 * 1024;
 
     void output(const OutputEvent& event) override;
     std::vector<OutputEvent> getCash() const { return {_events.begin(), _events.end()}; }

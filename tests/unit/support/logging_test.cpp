@@ -146,8 +146,8 @@ TEST_F(LoggingTest, AMegabyteMessageIsKeptCutInTheRing) {
     const auto kept = di.get<LimitedConsoleOutput>()->getCash();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_LT(kept[0].lines.join(QString()).size(), maxKeptLogChars + 200);
-    EXPECT_LE(kept[0].origin.message.size(), maxKeptLogChars + 20);
-    EXPECT_TRUE(kept[0].origin.message.contains(QStringLiteral("… [+")));
+    EXPECT_TRUE(kept[0].lines.join(QString()).contains(QStringLiteral("… [+")));
+    EXPECT_TRUE(kept[0].origin.message.isEmpty()) << "the words are kept once, in the lines";
 }
 
 // Each context logged whole at debug level is cut to 16 K, but a thousand of them would
@@ -156,13 +156,13 @@ TEST_F(LoggingTest, RingOfHugeLinesStaysWithinItsBudgetAndKeepsTheNewest) {
     const auto keptChars = [] {
         qsizetype chars = 0;
         for (const auto& event : di.get<LimitedConsoleOutput>()->getCash())
-            chars += event.lines.join(QString()).size() + event.origin.message.size();
+            chars += event.lines.join(QString()).size();
         return chars;
     };
     const QString huge(100 * 1024, QLatin1Char('h'));
     for (int i = 0; i < 200; ++i) logD(QStringLiteral("#%1# ").arg(i) + huge);
     const auto number = [](const OutputEvent& event) {
-        return event.origin.message.section(u'#', 1, 1).toInt();
+        return event.lines.join(QString()).section(u'#', 1, 1).toInt();
     };
     EXPECT_LE(keptChars(), LimitedConsoleOutput::maxKeptChars);
     const auto kept = di.get<LimitedConsoleOutput>()->getCash();
@@ -178,10 +178,8 @@ TEST_F(LoggingTest, RingOfHugeLinesStaysWithinItsBudgetAndKeepsTheNewest) {
 TEST_F(LoggingTest, RingHoldsNoMoreMemoryThanItsBudget) {
     const auto heldChars = [] {
         qsizetype chars = 0;
-        for (const auto& event : di.get<LimitedConsoleOutput>()->getCash()) {
-            chars += event.origin.message.capacity();
+        for (const auto& event : di.get<LimitedConsoleOutput>()->getCash())
             for (const QString& line : event.lines) chars += line.capacity();
-        }
         return chars;
     };
     for (int size : {9 * 1024, 12 * 1024 + 7, 15 * 1024}) {
