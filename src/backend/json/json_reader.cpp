@@ -30,8 +30,10 @@ JsonReader::Node nodeOf(dom::element element) {
     return node;
 }
 
-// Parsers keep their buffers between messages; one that grew for a huge message is let go.
-constexpr std::size_t keptParserCapacity = 1024 * 1024;
+// Parsers keep their buffers between messages; one that grew for a large message is let go:
+// a parser holds about fourteen bytes for every byte of room, so one kept after a 1 MiB
+// order would hold 14 MiB to the end. An order of a few hundred lines still fits.
+constexpr std::size_t keptParserCapacity = 256 * 1024;
 constexpr std::size_t keptParsers = 2;
 
 std::vector<std::unique_ptr<dom::parser>>& parserPool() {
@@ -180,6 +182,12 @@ JsonReader::JsonReader(const QJsonObject& object)
     : JsonReader(parse(QJsonDocument(object).toJson(QJsonDocument::Compact))) {}
 
 JsonReader::~JsonReader() = default;
+
+std::size_t JsonReader::keptParsersCapacity() {
+    std::size_t capacity = 0;
+    for (const auto& parser : parserPool()) capacity += parser->capacity();
+    return capacity;
+}
 
 JsonReader JsonReader::parse(const QByteArray& bytes) {
     auto tree = std::make_shared<const Tree>(bytes);

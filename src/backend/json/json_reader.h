@@ -31,6 +31,9 @@ public:
     explicit JsonReader(const QJsonObject& object);
     // Parses the whole tree from bytes; the root must be an object.
     static JsonReader parse(const QByteArray& bytes);
+    // The room of the parsers this thread keeps for the next messages, in message bytes
+    // (each holds about fourteen bytes for every one).
+    static std::size_t keptParsersCapacity();
 
     JsonReader(const JsonReader&) = default;
     JsonReader& operator=(const JsonReader&) = default;

@@ -94,4 +94,28 @@ TEST(JsonReader, TwoTreesAtOnce) {
     EXPECT_EQ(third.text(QLatin1String("name")), "third");
 }
 
+// The parsers kept for the next messages: one grown for an order of a few hundred lines
+// stays, one grown for thousands of lines is let go with its buffers (about 14 bytes for
+// each byte of room).
+TEST(JsonReader, KeepsParsersOnlyForOrdinaryMessages) {
+    const auto message = [](int lines) {
+        QByteArray items;
+        for (int i = 0; i < lines; ++i)
+            items += (i ? "," : "") + QByteArray(R"({"productName":"Блюдо )") +
+                     QByteArray::number(i) + R"(","amount":1,"resultSum":"100.00"})";
+        return "{\"orderItems\":[" + items + "]}";
+    };
+    const QByteArray ordinary = message(300);
+    const QByteArray huge = message(12000);
+    ASSERT_LT(ordinary.size(), 256 * 1024);
+    ASSERT_GT(huge.size(), 600 * 1024);
+    ASSERT_LT(huge.size(), 1024 * 1024);
+    for (const QByteArray& bytes : {ordinary, huge, ordinary}) {
+        EXPECT_EQ(JsonReader::parse(bytes).value(QLatin1String("orderItems")).toArray().size(),
+                  bytes == huge ? 12000 : 300);
+        EXPECT_LE(JsonReader::keptParsersCapacity(), std::size_t(2 * 256 * 1024));
+    }
+    EXPECT_GE(JsonReader::keptParsersCapacity(), std::size_t(ordinary.size()));
+}
+
 }  // namespace
