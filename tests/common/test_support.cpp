@@ -16,6 +16,7 @@
 #include "brand/service_assets.h"
 #include "brand/service_tavlen_design.h"
 #include "link/service_app_context.h"
+#include "shell/app.h"
 #include "shell/config_product.h"
 #include "support/di/registry.h"
 #include "support/events/tools_event_bus.h"
@@ -38,6 +39,12 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
         QThread::msleep(1);
     }
     return true;
+}
+
+void startAppServices(const QString& home) {
+    qputenv("HOME", home.toUtf8());
+    di.reset();
+    syncWait(App::init(std::make_shared<ConfigProduct>()));
 }
 
 std::shared_ptr<CapturingOutput> resetRegistryWithCapturingLogger() {

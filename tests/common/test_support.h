@@ -61,6 +61,10 @@ int colourfulPixels(const QImage& image);
 // Resets the registry and installs a logger whose only extra output is returned.
 std::shared_ptr<CapturingOutput> resetRegistryWithCapturingLogger();
 
+// The application's services as its start sets them up, over a fresh registry, with `home`
+// as the home folder (settings, caches).
+void startAppServices(const QString& home);
+
 // The services every view and view-model looks up, for tests that build them without
 // starting the application: the event bus, the app context, the product configuration,
 // the packaged assets and the brand services. Whatever the test registered first stays.

@@ -90,9 +90,7 @@ class BrandFontsRender : public ::testing::TestWithParam<FontSource> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid() && assets.isValid() && emptyDocuments.isValid());
-        qputenv("HOME", home.path().toUtf8());
-        di.reset();
-        syncWait(App::init(std::make_shared<ConfigProduct>()));
+        startAppServices(home.path());
         di.get<ServiceDisplayScale>()->init(QSizeF(1024, 768), 1.0);
     }
     void TearDown() override {

@@ -80,10 +80,8 @@ class ControlsGallery : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         home = new QTemporaryDir;
-        qputenv("HOME", home->path().toUtf8());
         QQuickStyle::setStyle(QStringLiteral("Basic"));
-        di.reset();
-        syncWait(App::init(std::make_shared<ConfigProduct>()));
+        startAppServices(home->path());
         // The gallery shows the presets themselves, not the packaged brand's colours.
         di.get<ServiceTavlenDebug>()->setUseDefaultConfig(true);
         view = new QQuickView;
@@ -306,9 +304,7 @@ TEST_F(ControlsGallery, FieldUnderlineFollowsFocusButErrorWins) {
 // (Its own suite: the gallery's turning indicators would keep every window rendering.)
 TEST(QuietScene, AHiddenProgressOverlayRendersNoFrames) {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    di.reset();
-    syncWait(App::init(std::make_shared<ConfigProduct>()));
+    startAppServices(home.path());
     QQmlEngine engine;
     prepareViewEngine(engine);
     QQmlComponent component(&engine);

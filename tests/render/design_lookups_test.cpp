@@ -18,9 +18,7 @@ namespace {
 class DesignLookups : public ::testing::Test {
 protected:
     void SetUp() override {
-        qputenv("HOME", home.path().toUtf8());
-        di.reset();
-        syncWait(App::init(std::make_shared<ConfigProduct>()));
+        startAppServices(home.path());
         di.get<ServiceDisplayScale>()->init(QSizeF(1024, 768), 1.0);
         engine = std::make_unique<QQmlEngine>();
         prepareViewEngine(*engine);

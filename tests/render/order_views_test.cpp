@@ -90,11 +90,7 @@ void setContext(const QJsonObject& context) {
 
 class OrderViews : public ::testing::Test {
 protected:
-    void SetUp() override {
-        qputenv("HOME", _home.path().toUtf8());
-        di.reset();
-        syncWait(App::init(std::make_shared<ConfigProduct>()));
-    }
+    void SetUp() override { startAppServices(_home.path()); }
 
     void TearDown() override {
         _window.reset();

@@ -123,10 +123,8 @@ class PromoCardRender : public ::testing::TestWithParam<DesignCase> {
 protected:
     static void SetUpTestSuite() {
         home = new QTemporaryDir;
-        qputenv("HOME", home->path().toUtf8());
         QQuickStyle::setStyle(QStringLiteral("Basic"));
-        di.reset();
-        syncWait(App::init(std::make_shared<ConfigProduct>()));
+        startAppServices(home->path());
         // The presets' own colours, not the packaged brand's.
         di.get<ServiceTavlenDebug>()->setUseDefaultConfig(true);
         di.get<ServiceDisplayScale>()->init(QSizeF(1024, 768), 1.0);

@@ -198,12 +198,7 @@ QRectF CoverPictureItem::coverSourceRect(QSizeF imageSize, QSizeF boxSize,
     const qreal scale =
         std::max(boxSize.width() / imageSize.width(), boxSize.height() / imageSize.height());
     const QSizeF part = boxSize / scale;
-    const auto along = [alignment](qreal room, Qt::AlignmentFlag start, Qt::AlignmentFlag end) {
-        return alignment & start ? 0 : alignment & end ? room : room / 2;
-    };
-    return {QPointF(along(imageSize.width() - part.width(), Qt::AlignLeft, Qt::AlignRight),
-                    along(imageSize.height() - part.height(), Qt::AlignTop, Qt::AlignBottom)),
-            part};
+    return {alignedOffset(imageSize - part, alignment), part};
 }
 
 void CoverPictureItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {

@@ -18,16 +18,19 @@ QSize cappedPictureSize(QSize size) {
     return size.scaled(side, side, Qt::KeepAspectRatio);
 }
 
+QPointF alignedOffset(QSizeF room, Qt::Alignment alignment) {
+    const auto along = [alignment](qreal free, Qt::AlignmentFlag start, Qt::AlignmentFlag end) {
+        return alignment & start ? 0 : alignment & end ? free : free / 2;
+    };
+    return {along(room.width(), Qt::AlignLeft, Qt::AlignRight),
+            along(room.height(), Qt::AlignTop, Qt::AlignBottom)};
+}
+
 QRect coverPart(QSize size, QSize box, Qt::Alignment alignment) {
     if (size.isEmpty() || box.isEmpty()) return QRect(QPoint(0, 0), size);
     const QSize part = box.scaled(size, Qt::KeepAspectRatio).boundedTo(size).expandedTo({1, 1});
-    const auto along = [](int room, Qt::Alignment alignment, Qt::AlignmentFlag start,
-                          Qt::AlignmentFlag end) {
-        return alignment & start ? 0 : alignment & end ? room : room / 2;
-    };
-    return {QPoint(along(size.width() - part.width(), alignment, Qt::AlignLeft, Qt::AlignRight),
-                   along(size.height() - part.height(), alignment, Qt::AlignTop, Qt::AlignBottom)),
-            part};
+    const QPointF at = alignedOffset(QSizeF(size - part), alignment);
+    return {QPoint(int(at.x()), int(at.y())), part};
 }
 
 bool proportionsDiffer(QSize a, QSize b) {

@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPointF>
 #include <QRect>
 #include <QSize>
+#include <QSizeF>
 
 class QThreadPool;
 
@@ -19,6 +21,10 @@ inline constexpr int maximumPictureSide = 2048;
 
 // The size, reduced to maximumPictureSide when larger.
 QSize cappedPictureSize(QSize size);
+
+// Where a part that leaves `room` free in its picture starts, placed as `alignment` says
+// (centred on an axis it names nothing for).
+QPointF alignedOffset(QSizeF room, Qt::Alignment alignment);
 
 // The part of a picture of `size` with the proportions of `box`: the largest that fits,
 // placed as `alignment` says (centred on an axis it names nothing for).
