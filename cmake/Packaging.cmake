@@ -9,8 +9,10 @@ set(GS_PACKAGE_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/guest-screen)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 # Qt's project setup asks for an $ORIGIN run path; the program links only system libraries.
-set_target_properties(guest-screen PROPERTIES INSTALL_RPATH "")
+set_target_properties(guest-screen guest-screen-keyring PROPERTIES INSTALL_RPATH "")
 install(TARGETS guest-screen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Found by the program at <bindir>/../libexec/guest-screen.
+install(TARGETS guest-screen-keyring RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/guest-screen)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/guest-screen.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # Not GNUInstallDirs' libdir: systemd looks in <prefix>/lib/systemd/user on every architecture.

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
@@ -11,6 +12,7 @@
 #include "common/test_support.h"
 #include "support/di/registry.h"
 #include "support/storage/keychain_secret_store.h"
+#include "support/storage/keyring_wire.h"
 #include "support/storage/tools_storage.h"
 
 namespace {
@@ -88,6 +90,73 @@ TEST(KeychainIntegration, TheKeyringAnswersWhileTheCallersLoopIsBusy) {
         EXPECT_EQ(answer.value_or(QString()), "a stored pair");
     }
     syncWait(store.remove("ServiceAuth.keyStorageAuthData"));
+}
+
+#ifdef Q_OS_LINUX
+// The keyring's libraries are loaded by its helper alone: in the screen they would stay
+// mapped, several MiB, long after the pairing was read.
+TEST(KeychainIntegration, TheCallersProcessLoadsNoKeyringLibrary) {
+    const QString service =
+        "guest-screen-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    KeychainSecretStore store(service);
+    syncWait(store.write("ServiceAuth.keyStorageAuthData", "a stored pair"));
+    EXPECT_EQ(syncWait(store.read("ServiceAuth.keyStorageAuthData")), "a stored pair");
+    syncWait(store.remove("ServiceAuth.keyStorageAuthData"));
+
+    QFile maps("/proc/self/maps");
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    for (const char* library : {"libqt6keychain", "libsecret-1", "libgio-2.0"})
+        EXPECT_FALSE(mapped.contains(library)) << library;
+}
+#endif
+
+// The helper answers in the order asked, keeps going after a refusal and leaves once its
+// input is closed; a stream that is not ours ends it without touching the keyring.
+TEST(KeychainIntegration, TheHelperAnswersInOrderAndLeavesWhenItsInputCloses) {
+    using namespace KeyringWire;
+    const QString service =
+        "guest-screen-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString secret = "pass-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const auto exchange = [](const QByteArray& input) {
+        QProcess helper;
+        helper.start(GS_KEYRING_HELPER, {});
+        EXPECT_TRUE(helper.waitForStarted(5000));
+        helper.write(input);
+        helper.closeWriteChannel();
+        EXPECT_TRUE(helper.waitForFinished(15000));
+        EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
+        QByteArray output = helper.readAllStandardOutput();
+        std::vector<Reply> replies;
+        while (std::optional<Reply> reply = takeReply(output)) replies.push_back(*reply);
+        EXPECT_TRUE(output.isEmpty());
+        return replies;
+    };
+
+    const std::vector<Reply> replies =
+        exchange(encode(Request{Operation::Read, service, "k", {}}) +
+                 encode(Request{Operation::Write, service, "k", secret}) +
+                 encode(Request{Operation::Read, service, "k", {}}) +
+                 encode(Request{Operation::Remove, service, "k", {}}) +
+                 encode(Request{Operation::Read, service, "k", {}}));
+    const std::vector<std::pair<Status, QString>> expected = {
+        {Status::Missing, {}}, {Status::Done, {}},    {Status::Done, secret},
+        {Status::Done, {}},    {Status::Missing, {}},
+    };
+    ASSERT_EQ(replies.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(replies[i].status, expected[i].first) << i;
+        EXPECT_EQ(replies[i].text, expected[i].second) << i;
+    }
+
+    // Garbage after a whole request: the request is answered, the rest is not read.
+    QByteArray garbled = encode(Request{Operation::Write, service, "k", secret});
+    garbled +=
+        QByteArray("\xff\xff\xff\xff", 4) + encode(Request{Operation::Read, service, "k", {}});
+    const std::vector<Reply> cut = exchange(garbled);
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].status, Status::Done);
+    EXPECT_EQ(exchange(encode(Request{Operation::Remove, service, "k", {}})).size(), 1u);
 }
 
 }  // namespace

@@ -28,19 +28,24 @@ PKG="$WORK/root"
 dpkg-deb -x "$deb" "$PKG"
 expected="./usr/bin/guest-screen
 ./usr/lib/systemd/user/guest-screen.service
+./usr/libexec/guest-screen/guest-screen-keyring
 ./usr/share/applications/guest-screen.desktop
 ./usr/share/doc/guest-screen/Inter-copyright.txt
 ./usr/share/doc/guest-screen/operators.md"
 actual="$(cd "$PKG" && find . -type f | LC_ALL=C sort)"
 [ "$actual" = "$expected" ] || fail "package files differ:"$'\n'"$actual"
-[ -x "$PKG/usr/bin/guest-screen" ] || fail "the program is not executable"
+for executable in usr/bin/guest-screen usr/libexec/guest-screen/guest-screen-keyring; do
+    [ -x "$PKG/$executable" ] || fail "$executable is not executable"
+done
 grep -q "Open Font License" "$PKG/usr/share/doc/guest-screen/Inter-copyright.txt" ||
     fail "the bundled font's licence text is missing"
 # No run path: an installed program that still found libraries in the build folder would
 # pass here and break on the counter.
-if readelf -d "$PKG/usr/bin/guest-screen" | grep -qE "RPATH|RUNPATH"; then
-    fail "the installed program keeps a run path: $(readelf -d "$PKG/usr/bin/guest-screen" | grep PATH)"
-fi
+for executable in usr/bin/guest-screen usr/libexec/guest-screen/guest-screen-keyring; do
+    if readelf -d "$PKG/$executable" | grep -qE "RPATH|RUNPATH"; then
+        fail "the installed $executable keeps a run path: $(readelf -d "$PKG/$executable" | grep PATH)"
+    fi
+done
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$PKG/usr/share/applications/guest-screen.desktop" ||
         fail "desktop entry invalid"

@@ -2,8 +2,8 @@
 
 #include "support/storage/secret_store.h"
 
-// Secret Service on Linux, Credential Manager on Windows, through QtKeychain.
-// The plain-text fallback of QtKeychain is never used.
+// Secret Service on Linux, Credential Manager on Windows, through QtKeychain in the keyring
+// helper (app/keyring). The plain-text fallback of QtKeychain is never used.
 class KeychainSecretStore : public SecretStore {
 public:
     explicit KeychainSecretStore(QString service);
