@@ -193,30 +193,28 @@ TEST_F(TurningPages, PromoBarTurnsFromTheDishesThroughThePromotionsAndBack) {
         }
     };
 
-    // Only the page shown and the next one are made (the dishes are page 0, the two
-    // promotions 1 and 2), and the next has its pictures well before it turns in.
-    const auto checkMadePages = [&](int page, const QString& where) {
-        const int dishCards = page == 1 ? 0 : 4;
-        const int promotions = page == 1 ? 2 : 1;
-        EXPECT_TRUE(waitUntil([&] {
+    // The pages made are the one shown and, from shortly before its turn, the next (the
+    // dishes are page 0, the two promotions 1 and 2); the next has its pictures before the
+    // slide starts.
+    const auto waitForMadePages = [&](QList<int> pages, const QString& where) {
+        const int dishCards = pages.contains(0) ? 4 : 0;
+        const int promotions = int(pages.size()) - (pages.contains(0) ? 1 : 0);
+        const auto made = [&] {
             return screen->items("recommendationGround").size() == dishCards &&
                    screen->items("widgetPromoName").size() == promotions;
-        })) << where.toStdString()
-            << " page " << page << ": " << screen->items("recommendationGround").size()
-            << " dish cards, " << screen->items("widgetPromoName").size() << " promotions made";
-        const bool ready = waitUntil(
-            [&] {
-                for (QQuickItem* picture : screen->items("promoPicture"))
-                    if (picture->property("status").toInt() != CoverPictureItem::Ready)
-                        return false;
-                for (QQuickItem* picture : screen->items("recommendationPicture"))
-                    if (qobject_cast<DishPictureItem*>(picture)->status() != DishPictureItem::Ready)
-                        return false;
-                return true;
-            },
-            3000);
-        EXPECT_TRUE(ready) << where.toStdString() << " page " << page
-                           << ": the next page's pictures are not ready";
+        };
+        EXPECT_TRUE(waitUntil(made, 9000))
+            << where.toStdString() << " pages " << pages.size() << " from " << pages[0] << ": "
+            << screen->items("recommendationGround").size() << " dish cards, "
+            << screen->items("widgetPromoName").size() << " promotions made";
+    };
+    const auto picturesReady = [&] {
+        for (QQuickItem* picture : screen->items("promoPicture"))
+            if (picture->property("status").toInt() != CoverPictureItem::Ready) return false;
+        for (QQuickItem* picture : screen->items("recommendationPicture"))
+            if (qobject_cast<DishPictureItem*>(picture)->status() != DishPictureItem::Ready)
+                return false;
+        return true;
     };
 
     for (const QSize size : sizes) {
@@ -229,6 +227,11 @@ TEST_F(TurningPages, PromoBarTurnsFromTheDishesThroughThePromotionsAndBack) {
         const int turns = size == sizes.first() ? 3 : 1;
         for (int turn = 1; turn <= turns; ++turn) {
             const int from = bar->property("current").toInt();
+            waitForMadePages({from, (from + 1) % 3}, sizeName(size));
+            EXPECT_TRUE(waitUntil(picturesReady, 3000))
+                << where("the next page's pictures are not ready at " + sizeName(size));
+            EXPECT_FALSE(bar->property("turning").toBool())
+                << where("the next page woke as late as its turn at " + sizeName(size));
             // What is made stays made through the slide: no page is remade as it shows.
             QList<QPointer<QQuickItem>> madeBefore;
             for (QQuickItem* name : screen->items("widgetPromoName")) madeBefore << name;
@@ -240,7 +243,8 @@ TEST_F(TurningPages, PromoBarTurnsFromTheDishesThroughThePromotionsAndBack) {
             const int now = bar->property("current").toInt();
             EXPECT_EQ(now, (from + 1) % 3);
             checkPage(now, sizeName(size));
-            checkMadePages(now, sizeName(size));
+            // The slide over, the page that left lets go of what it held.
+            waitForMadePages({now}, sizeName(size));
         }
     }
 }

@@ -12,6 +12,11 @@ Item {
     property alias delegate: view.delegate
     property int turnIntervalMs: 6000
     property int turnDurationMs: 500
+    // The page that turns in next wakes this long before its turn: time for its pictures to
+    // decode and its layout to be made, while for the rest of the interval it holds nothing.
+    property int wakeLeadMs: 1500
+    // Whether the page after the one on screen is awake.
+    readonly property bool nextAwake: wakeTimer.woken
 
     readonly property int count: view.count
     // The page drawn, following the slide: it changes once a turn is past its middle.
@@ -26,13 +31,13 @@ Item {
     }
 
     // Whether a page is on screen (the two a slide shows, from the moment a turn is asked
-    // for to its end) or the next to come: a page far from them may let go of what it holds
-    // (its pictures) until the turn before its own.
+    // for to its end) or the next to come, from shortly before its turn: any other page may
+    // let go of what it holds (its pictures) until then.
     function wanted(index: int): bool {
         if (count <= 2)
             return true;
         const target = view.currentIndex;
-        return index === target || index === (target + 1) % count || index === Math.floor(position) % count || index === Math.ceil(position) % count;
+        return index === target || (nextAwake && index === (target + 1) % count) || index === Math.floor(position) % count || index === Math.ceil(position) % count;
     }
 
     clip: true
@@ -71,6 +76,7 @@ Item {
                 carousel.keptIndex = currentIndex;
             if (turnTimer.running)
                 turnTimer.restart();
+            wakeTimer.sleepAgain();
         }
         onCountChanged: restore.later()
         onModelChanged: restore.later()
@@ -105,5 +111,21 @@ Item {
         repeat: true
         running: carousel.visible && carousel.count > 1
         onTriggered: carousel.turn()
+    }
+
+    Timer {
+        id: wakeTimer
+
+        property bool woken: false
+
+        function sleepAgain() {
+            woken = false;
+            if (running)
+                restart();
+        }
+
+        interval: Math.max(0, carousel.turnIntervalMs - carousel.wakeLeadMs)
+        running: turnTimer.running && !woken
+        onTriggered: woken = true
     }
 }

@@ -39,8 +39,8 @@ Item {
             required property list<string> tags
             required property string imageUrl
             required property int index
-            // Far from the screen the page keeps no pictures decoded; it wakes a whole
-            // interval before it turns in.
+            // Off the screen the page keeps no pictures decoded; it wakes shortly before
+            // it turns in.
             readonly property bool awake: carousel.wanted(index)
 
             width: carousel.width
