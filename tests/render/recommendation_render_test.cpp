@@ -214,6 +214,47 @@ TEST_F(RecommendationRender, DishImagesPictureIsDownloadedOnceThenTakenFromTheSh
     EXPECT_TRUE(lines[1].contains("Кеш[true]")) << lines[1].toStdString();
 }
 
+// Only the drawn picture is kept: a card drawn at another size decodes its picture again
+// from the cache, for the new box, and shows the last drawing until then, never a shimmer.
+TEST_F(RecommendationRender, AResizedCardDrawsItsPictureAgainAtItsNewSize) {
+    ASSERT_TRUE(window) << loadErrors.toStdString();
+    setDesign({"basic", "light"});
+    pictures->received.clear();
+    const QString url = pictures->url("/dishes/resized.png");
+    show("grid1", dish("Борщ", "300", "250", "г", url));
+    settle();
+    QQuickItem* item = card("grid1");
+    DishPictureItem* shown = picture(item);
+    ASSERT_EQ(shown->status(), DishPictureItem::Ready);
+    const QSize before = shown->decodedSize();
+
+    bool flickered = false;
+    const auto watch = QObject::connect(shown, &DishPictureItem::statusChanged, [&] {
+        flickered = flickered || shown->status() != DishPictureItem::Ready;
+    });
+    item->setSize(QSizeF(item->width() * 1.6, item->height() * 1.6));
+    // Decoded larger, up to the picture's own 300 pixels.
+    ASSERT_TRUE(waitUntil([&] { return shown->decodedSize().width() > before.width(); }))
+        << before.width() << " → " << shown->decodedSize().width();
+    QObject::disconnect(watch);
+    const QImage shot = settle();
+    GuestScreenHarness::save(shot, QStringLiteral("recommendation_resized"));
+    EXPECT_FALSE(flickered);
+    EXPECT_EQ(pictures->received.count("GET /dishes/resized.png"), 1);
+
+    // The picture fills its new box: the plate in the middle, its light blue beside it,
+    // the top corners rounded off onto the window's grey.
+    const QRect box = shown->mapRectToScene(shown->boundingRect()).toAlignedRect();
+    EXPECT_TRUE(near(shot.pixel(box.center()), qRgb(200, 60, 40), 30))
+        << QColor(shot.pixel(box.center())).name().toStdString();
+    EXPECT_TRUE(
+        near(shot.pixel(box.left() + 4, box.top() + box.height() / 4), qRgb(180, 210, 240), 30));
+    EXPECT_TRUE(near(shot.pixel(box.topLeft()), qRgb(128, 128, 128), 12));
+    item->setSize(QSizeF(250, 320));
+    show("grid1", dish("Чизкейк", "320", "0", "", QString()));
+    settle();
+}
+
 TEST_F(RecommendationRender, DishImagesMissingPictureShowsThePlaceholderAndLogsTheError) {
     ASSERT_TRUE(window) << loadErrors.toStdString();
     setDesign({"basic", "light"}, "color_left");

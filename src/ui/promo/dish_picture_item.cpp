@@ -36,9 +36,8 @@ void DishPictureItem::setCover(bool cover) {
 void DishPictureItem::setTopRadius(qreal radius) {
     if (qFuzzyCompare(radius, _topRadius)) return;
     _topRadius = radius;
-    _dirty = true;
-    update();
     emit shapeChanged();
+    if (isComponentComplete() && !_image.isNull()) load(true);
 }
 
 void DishPictureItem::setStatus(Status status) {
@@ -61,6 +60,8 @@ void DishPictureItem::load(bool keepShown) {
     const quint64 generation = ++_generation;
     if (!keepShown) {
         _image = QImage();
+        _drawnBox = QSize();
+        _decodedSize = QSize();
         _dirty = true;
         update();
     }
@@ -91,7 +92,9 @@ void DishPictureItem::load(bool keepShown) {
 void DishPictureItem::finish(quint64 generation, const QImage& image) {
     if (generation != _generation) return;
     if (image.isNull() && _status == Ready) return;  // a sharper copy failed; keep this one
-    _image = image;
+    _drawnBox = pixelBox();
+    _decodedSize = image.size();
+    _image = image.isNull() || _drawnBox.isEmpty() ? QImage() : render(image, _drawnBox);
     _dirty = true;
     update();
     setStatus(image.isNull() ? Error : Ready);
@@ -108,15 +111,12 @@ void DishPictureItem::geometryChange(const QRectF& newGeometry, const QRectF& ol
         if (_status != Error) load(false);
         return;
     }
-    // Drawn much larger than decoded, or in a box of other proportions than the part kept
-    // was cut for: decode again from the cached file.
-    if (box.width() > _requestedBox.width() * 5 / 4 ||
-        box.height() > _requestedBox.height() * 5 / 4 ||
-        (_cover && proportionsDiffer(_requestedBox, box)))
-        load(true);
+    // Drawn at another size: decode again from the cached file, stretching the last
+    // drawing meanwhile.
+    if (box != _drawnBox) load(true);
 }
 
-QImage DishPictureItem::render(const QSize& pixelSize) const {
+QImage DishPictureItem::render(const QImage& decoded, const QSize& pixelSize) const {
     QImage canvas(pixelSize, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
@@ -132,16 +132,16 @@ QImage DishPictureItem::render(const QSize& pixelSize) const {
         return whole;
     }()));
     if (_cover) {
-        painter.drawImage(box, _image,
-                          CoverPictureItem::coverSourceRect(_image.size(), box.size()));
+        painter.drawImage(box, decoded,
+                          CoverPictureItem::coverSourceRect(decoded.size(), box.size()));
     } else {
-        const qreal height = _image.height() * box.width() / std::max(1, _image.width());
-        painter.drawImage(QRectF(0, (box.height() - height) / 2, box.width(), height), _image);
+        const qreal height = decoded.height() * box.width() / std::max(1, decoded.width());
+        painter.drawImage(QRectF(0, (box.height() - height) / 2, box.width(), height), decoded);
     }
     return canvas;
 }
 
 QSGNode* DishPictureItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
     return updateCpuTextureNode(this, oldNode, !_image.isNull(), _dirty,
-                                [this](const QSize& size) { return render(size); });
+                                [this](const QSize&) { return _image; });
 }

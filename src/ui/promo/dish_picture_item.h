@@ -34,7 +34,7 @@ public:
     void setTopRadius(qreal radius);
     Status status() const { return _status; }
     // The picture as decoded, for tests.
-    QSize decodedSize() const { return _image.size(); }
+    QSize decodedSize() const { return _decodedSize; }
 
 signals:
     void sourceChanged();
@@ -51,13 +51,17 @@ private:
     void finish(quint64 generation, const QImage& image);
     void setStatus(Status status);
     QSize pixelBox() const;
-    QImage render(const QSize& pixelSize) const;
+    QImage render(const QImage& decoded, const QSize& pixelSize) const;
 
     QString _source;
     bool _cover = false;
     qreal _topRadius = 0;
     Status _status = Null;
+    // The picture as drawn, at `_drawnBox`; the texture shares it. The decoded copy is not
+    // kept: another size or radius decodes again from the cached file.
     QImage _image;
+    QSize _drawnBox;
+    QSize _decodedSize;
     QSize _requestedBox;
     bool _dirty = true;
     // Each load has its own number: a result for an earlier source or size is dropped.
