@@ -1,6 +1,5 @@
 #include "brand/fonts_loader.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +16,6 @@
 #include <QtEndian>
 
 #include "brand/brand_core.h"
-#include "brand/fallback_font_copies.h"
 #include "support/app_error.h"
 #include "support/di/registry.h"
 #include "support/events/app_events.h"
@@ -429,40 +427,12 @@ int addFontInPlace(const QString& path) {
 
 }  // namespace
 
-bool isSameFontFile(const QString& path, const InstalledFontFile& expected) {
-    QFile file(path);
-    if (file.size() != expected.size || !file.open(QIODevice::ReadOnly)) return false;
-    QCryptographicHash digest(QCryptographicHash::Sha256);
-    return digest.addData(&file) && digest.result().toHex() == QByteArrayView(expected.sha256);
-}
-
-namespace {
-
-// The installed file a shipped face came from, when the machine has it unchanged.
-std::optional<QString> installedCopy(const QString& shippedPath) {
-    const QString name = shippedPath.section(QLatin1Char('/'), -1);
-    for (const InstalledFontFile& file : fallbackFontFiles) {
-        if (name != QLatin1String(file.name)) continue;
-        const QString installed = QDir(QString::fromLatin1(fallbackFontInstallDir)).filePath(name);
-        if (isSameFontFile(installed, file)) return installed;
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
 QString registerFallbackFonts() {
     static const QString family = [] {
-        const QString shippedFamily = QStringLiteral("Inter");
         QString registered;
-        QStringList installed;
         const AssetBundle bundle;
         for (const QString& path : bundle.list()) {
             if (!path.startsWith(QLatin1String("assets/fonts/Inter-"))) continue;
-            if (const std::optional<QString> copy = installedCopy(path)) {
-                installed << *copy;
-                continue;
-            }
             const int id = addFontInPlace(bundle.root() + path);
             if (id < 0) {
                 logE(QStringLiteral("Не удалось зарегистрировать шрифт [") + path +
@@ -471,12 +441,6 @@ QString registerFallbackFonts() {
             }
             if (registered.isEmpty())
                 registered = QFontDatabase::applicationFontFamilies(id).value(0);
-        }
-        if (!installed.isEmpty()) {
-            logI(QStringLiteral("Shipped fonts drawn from their installed files: ") +
-                 installed.join(QStringLiteral(", ")));
-            if (registered.isEmpty() && QFontDatabase::hasFamily(shippedFamily))
-                registered = shippedFamily;
         }
         return registered;
     }();

@@ -82,16 +82,5 @@ std::optional<BrandFontFace> registeredBrandFont(const QString& configuredFamily
 QStringList brandFontFamilies(const QString& configuredFamily);
 
 // Registers the open fonts shipped with the program (full Cyrillic) and returns their family,
-// the fallback of every brand family that is missing. A face whose very file is installed
-// on the machine is left to the installed one: Qt draws with that file anyway, and ours
-// would only sit resident beside it.
+// the fallback of every brand family that is missing.
 QString registerFallbackFonts();
-
-// An installed font file a shipped face was copied from, by its size and SHA-256.
-struct InstalledFontFile {
-    const char* name;
-    qint64 size;
-    const char* sha256;
-};
-// Whether `path` holds exactly that file.
-bool isSameFontFile(const QString& path, const InstalledFontFile& file);

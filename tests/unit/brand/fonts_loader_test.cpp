@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -18,7 +17,6 @@
 #include "brand/asset_bundle.h"
 #include "brand/brand_assets_setup.h"
 #include "brand/brand_core.h"
-#include "brand/fallback_font_copies.h"
 #include "brand/fonts_loader.h"
 #include "common/test_support.h"
 #include "support/di/registry.h"
@@ -362,45 +360,6 @@ TEST(BrandFallbackFonts, ShippedFacesAreReadWhereTheyLie) {
     EXPECT_LT(heapInUse() - before, std::size_t(1) << 20) << "bytes the heap grew by";
 }
 #endif
-
-// An installed face stands in for the shipped one only when it is the very same file.
-TEST(BrandFallbackFonts, AnInstalledFaceCountsOnlyWhenItIsTheSameFile) {
-    const QByteArray shipped = shippedFont();
-    const QByteArray digest = QCryptographicHash::hash(shipped, QCryptographicHash::Sha256).toHex();
-    const InstalledFontFile expected{"Inter-Regular.otf", shipped.size(), digest.constData()};
-    QByteArray oneByteOff = shipped;
-    oneByteOff[oneByteOff.size() / 2] = char(oneByteOff[oneByteOff.size() / 2] ^ 1);
-    const struct {
-        const char* what;
-        std::optional<QByteArray> bytes;
-        bool same;
-    } cases[] = {
-        {"the same file", shipped, true},
-        {"one byte changed", oneByteOff, false},
-        {"cut short", shipped.left(shipped.size() - 1), false},
-        {"grown", shipped + "x", false},
-        {"no file", std::nullopt, false},
-    };
-    QTemporaryDir folder;
-    for (const auto& c : cases) {
-        const QString path = folder.filePath(QString::fromLatin1(c.what));
-        if (c.bytes) {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(*c.bytes);
-        }
-        EXPECT_EQ(isSameFontFile(path, expected), c.same) << c.what;
-    }
-}
-
-// The faces were copied from this machine's files at build time: each must be found the
-// same here, or both copies would be loaded.
-TEST(BrandFallbackFonts, TheBuildMachinesInstalledFacesAreRecognised) {
-    for (const InstalledFontFile& file : fallbackFontFiles)
-        EXPECT_TRUE(isSameFontFile(
-            QDir(QString::fromLatin1(fallbackFontInstallDir)).filePath(file.name), file))
-            << file.name;
-}
 
 TEST(BrandFallbackFonts, ShippedInterCoversCyrillic) {
     const QString family = registerFallbackFonts();
