@@ -227,19 +227,18 @@ TEST_F(TurningPages, PromoBarTurnsFromTheDishesThroughThePromotionsAndBack) {
         const int turns = size == sizes.first() ? 3 : 1;
         for (int turn = 1; turn <= turns; ++turn) {
             const int from = bar->property("current").toInt();
+            // The next page wakes at its turn and slides in with its pictures ready.
+            ASSERT_TRUE(waitUntil([&] { return bar->property("turning").toBool(); }, 9000))
+                << where("no turn at " + sizeName(size));
+            EXPECT_TRUE(picturesReady())
+                << where("the next page slid in before its pictures at " + sizeName(size));
             waitForMadePages({from, (from + 1) % 3}, sizeName(size));
-            EXPECT_TRUE(waitUntil(picturesReady, 3000))
-                << where("the next page's pictures are not ready at " + sizeName(size));
-            EXPECT_FALSE(bar->property("turning").toBool())
-                << where("the next page woke as late as its turn at " + sizeName(size));
             // What is made stays made through the slide: no page is remade as it shows.
             QList<QPointer<QQuickItem>> madeBefore;
             for (QQuickItem* name : screen->items("widgetPromoName")) madeBefore << name;
-            ASSERT_TRUE(waitUntil([&] { return bar->property("turning").toBool(); }, 9000))
-                << where("no turn at " + sizeName(size));
+            ASSERT_TRUE(waitForTurnFrom(bar, from)) << where("no turn at " + sizeName(size));
             EXPECT_FALSE(madeBefore.contains(nullptr))
                 << where("a page was remade as it turned at " + sizeName(size));
-            ASSERT_TRUE(waitForTurnFrom(bar, from)) << where("no turn at " + sizeName(size));
             const int now = bar->property("current").toInt();
             EXPECT_EQ(now, (from + 1) % 3);
             checkPage(now, sizeName(size));

@@ -12,11 +12,12 @@ Item {
     property alias delegate: view.delegate
     property int turnIntervalMs: 6000
     property int turnDurationMs: 500
-    // The page that turns in next wakes this long before its turn: time for its pictures to
-    // decode and its layout to be made, while for the rest of the interval it holds nothing.
+    // The page that turns in next sleeps until its turn: then it wakes, and the slide starts
+    // once its pictures are ready, or after this long at most. Waking and sliding are drawn
+    // as one movement; between turns nothing is drawn and only the page shown is held.
     property int wakeLeadMs: 1500
     // Whether the page after the one on screen is awake.
-    readonly property bool nextAwake: wakeTimer.woken
+    readonly property bool nextAwake: preparing.woken
 
     readonly property int count: view.count
     // The page drawn, following the slide: it changes once a turn is past its middle.
@@ -76,7 +77,7 @@ Item {
                 carousel.keptIndex = currentIndex;
             if (turnTimer.running)
                 turnTimer.restart();
-            wakeTimer.sleepAgain();
+            preparing.sleepAgain();
         }
         onCountChanged: restore.later()
         onModelChanged: restore.later()
@@ -110,22 +111,38 @@ Item {
         interval: carousel.turnIntervalMs
         repeat: true
         running: carousel.visible && carousel.count > 1
-        onTriggered: carousel.turn()
+        onTriggered: carousel.count > 2 ? preparing.wake() : carousel.turn()
     }
 
+    // Checks the woken page until its pictures are ready, then turns.
     Timer {
-        id: wakeTimer
+        id: preparing
 
         property bool woken: false
+        property real wokenAt: 0
 
+        function wake() {
+            woken = true;
+            wokenAt = Date.now();
+            restart();
+        }
         function sleepAgain() {
             woken = false;
-            if (running)
-                restart();
+            stop();
         }
 
-        interval: Math.max(0, carousel.turnIntervalMs - carousel.wakeLeadMs)
-        running: turnTimer.running && !woken
-        onTriggered: woken = true
+        interval: 40
+        repeat: true
+        onTriggered: {
+            if (!turnTimer.running) {
+                sleepAgain();
+                return;
+            }
+            const next = view.itemAtIndex((view.currentIndex + 1) % carousel.count);
+            if (PictureReadiness.settled(next) || Date.now() - wokenAt >= carousel.wakeLeadMs) {
+                stop();
+                carousel.turn();
+            }
+        }
     }
 }

@@ -39,8 +39,8 @@ Item {
             required property list<string> tags
             required property string imageUrl
             required property int index
-            // Off the screen the page keeps no pictures decoded; it wakes shortly before
-            // it turns in.
+            // Off the screen the page keeps no pictures decoded; it wakes when its turn
+            // comes and slides in once they are ready.
             readonly property bool awake: carousel.wanted(index)
 
             width: carousel.width
