@@ -130,7 +130,7 @@ void traceLog() {
                               event.origin.time.time_since_epoch())
                               .count();
         lines.emplace_back(stamps.main + (us - stamps.mainSystemUs) * 1000,
-                           logText(event.origin.message));
+                           logText(event.lines.value(0).section(u' ', 3)));
     }
     std::stable_sort(lines.begin(), lines.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
