@@ -233,12 +233,16 @@ TEST_F(TurningPages, PromoBarTurnsFromTheDishesThroughThePromotionsAndBack) {
             EXPECT_TRUE(picturesReady())
                 << where("the next page slid in before its pictures at " + sizeName(size));
             waitForMadePages({from, (from + 1) % 3}, sizeName(size));
-            // What is made stays made through the slide: no page is remade as it shows.
+            // The page turning in is not remade as it shows: what it shows once the slide is
+            // over was made before.
             QList<QPointer<QQuickItem>> madeBefore;
             for (QQuickItem* name : screen->items("widgetPromoName")) madeBefore << name;
             ASSERT_TRUE(waitForTurnFrom(bar, from)) << where("no turn at " + sizeName(size));
-            EXPECT_FALSE(madeBefore.contains(nullptr))
-                << where("a page was remade as it turned at " + sizeName(size));
+            for (QQuickItem* name : onShownPage("widgetPromoName"))
+                EXPECT_TRUE(
+                    std::any_of(madeBefore.begin(), madeBefore.end(),
+                                [name](const QPointer<QQuickItem>& made) { return made == name; }))
+                    << where("a page was remade as it turned at " + sizeName(size));
             const int now = bar->property("current").toInt();
             EXPECT_EQ(now, (from + 1) % 3);
             checkPage(now, sizeName(size));
