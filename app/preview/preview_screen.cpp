@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMetaProperty>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -37,6 +36,7 @@
 #include "support/storage/secret_store.h"
 #include "support/storage/tools_storage.h"
 #include "support/tools/tools_navigator.h"
+#include "ui/controls/picture_readiness.h"
 #include "ui/controls/remote_images.h"
 #include "ui/order/change_marks.h"
 #include "ui/order/tools_mapper.h"
@@ -108,25 +108,6 @@ bool untilTrue(const std::function<bool()>& condition, int timeoutMs) {
         QThread::msleep(1);
     }
     return true;
-}
-
-bool isLoading(const QQuickItem* item) {
-    const QMetaObject* meta = item->metaObject();
-    const int index = meta->indexOfProperty("status");
-    if (index < 0) return false;
-    const QMetaProperty property = meta->property(index);
-    if (!property.isEnumType()) return false;
-    const char* key = property.enumerator().valueToKey(property.read(item).toInt());
-    return key && qstrcmp(key, "Loading") == 0;
-}
-
-// A picture hides itself while it loads: its own visibility does not count, its parents' do.
-bool anyLoading(const QQuickItem* item) {
-    if (isLoading(item)) return true;
-    if (!item->isVisible()) return false;
-    for (const QQuickItem* child : item->childItems())
-        if (anyLoading(child)) return true;
-    return false;
 }
 
 void collectNamed(QQuickItem* item, const QString& prefix, QList<QQuickItem*>& found) {
@@ -242,7 +223,7 @@ void PreviewScreen::settle(int ms) {
 
 void PreviewScreen::waitPictures() {
     // Pictures decode on other threads; the carousel's hand-overs run on zero timers.
-    untilTrue([this] { return !anyLoading(_window->contentItem()); }, 5000);
+    untilTrue([this] { return PictureReadiness::settled(_window->contentItem()); }, 5000);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 

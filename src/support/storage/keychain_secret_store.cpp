@@ -186,8 +186,8 @@ QCoro::Task<Reply> run(Request request) {
             });
         });
     });
-    if (!waiter->result) co_await qCoro(waiter.get(), &ReplyWaiter::finished, jobTimeout + 1s);
-    if (!waiter->result) throw SecretStore::Unavailable("protected store did not answer in time");
+    // Always answered: a helper silent for jobTimeout is given up and its requests fail.
+    if (!waiter->result) co_await qCoro(waiter.get(), &ReplyWaiter::finished);
     co_return *waiter->result;
 }
 

@@ -32,8 +32,8 @@ Item {
     }
 
     // Whether a page is on screen (the two a slide shows, from the moment a turn is asked
-    // for to its end) or the next to come, from shortly before its turn: any other page may
-    // let go of what it holds (its pictures) until then.
+    // for to its end) or the next to come, once its turn has come: any other page may let
+    // go of what it holds (its pictures) until then.
     function wanted(index: int): bool {
         if (count <= 2)
             return true;

@@ -11,13 +11,7 @@ bool pictureSettled(const QQuickItem* item) {
     if (statusIndex < 0) return true;
     const QMetaProperty status = meta->property(statusIndex);
     if (!status.isEnumType()) return true;
-    const QByteArrayView key(status.enumerator().valueToKey(status.read(item).toInt()));
-    if (key == "Loading") return false;
-    if (key != "Null") return true;
-    const int sourceIndex = meta->indexOfProperty("source");
-    if (sourceIndex < 0) return true;
-    const QVariant source = meta->property(sourceIndex).read(item);
-    return source.toString().isEmpty();
+    return QByteArrayView(status.enumerator().valueToKey(status.read(item).toInt())) != "Loading";
 }
 
 }  // namespace
@@ -25,6 +19,9 @@ bool pictureSettled(const QQuickItem* item) {
 bool PictureReadiness::settled(QQuickItem* root) {
     if (!root) return true;
     if (!pictureSettled(root)) return false;
+    // A picture hides itself while it loads: its own visibility does not count, its
+    // parents' do, as what they hide is not shown.
+    if (!root->isVisible()) return true;
     const QList<QQuickItem*> children = root->childItems();
     return std::all_of(children.begin(), children.end(),
                        [](QQuickItem* child) { return settled(child); });

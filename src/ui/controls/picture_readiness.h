@@ -16,6 +16,6 @@ public:
     using QObject::QObject;
 
     // Every item under `root` with a `status` property (Image, CoverPicture, DishPicture)
-    // is past "Loading", and none with a source is still "Null" (its load not begun).
+    // is past "Loading". What a hidden item holds does not count.
     Q_INVOKABLE static bool settled(QQuickItem* root);
 };

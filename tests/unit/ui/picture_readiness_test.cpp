@@ -12,7 +12,8 @@
 namespace {
 
 // A page is ready to turn in once no picture anywhere under it is still loading; one that
-// failed or has nothing to load does not hold the turn.
+// failed, has nothing to load or sits under a hidden item does not hold the turn. A picture
+// hiding itself while it loads still does.
 TEST(PictureReadiness, APageIsReadyOnceNoPictureUnderItIsLoading) {
     QTcpServer silent;  // takes the picture's request and never answers
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
@@ -29,6 +30,14 @@ TEST(PictureReadiness, APageIsReadyOnceNoPictureUnderItIsLoading) {
                 Item { Item { Image { source: "http://127.0.0.1:%1/slow.png" } } }
                 Image { source: "file:///nonexistent/other.png" }
             }
+            Item {
+                objectName: "hidingWhileLoading"
+                Image { visible: false; source: "http://127.0.0.1:%1/slow.png?hiding" }
+            }
+            Item {
+                objectName: "hidden"
+                Item { visible: false; Image { source: "http://127.0.0.1:%1/slow.png?hidden" } }
+            }
         })")
                           .arg(silent.serverPort())
                           .toUtf8(),
@@ -40,7 +49,8 @@ TEST(PictureReadiness, APageIsReadyOnceNoPictureUnderItIsLoading) {
     const struct {
         const char* page;
         bool settled;
-    } cases[] = {{"plain", true}, {"nothingToLoad", true}, {"failed", true}, {"loading", false}};
+    } cases[] = {{"plain", true},    {"nothingToLoad", true},       {"failed", true},
+                 {"loading", false}, {"hidingWhileLoading", false}, {"hidden", true}};
     for (const auto& c : cases)
         EXPECT_EQ(PictureReadiness::settled(root->findChild<QQuickItem*>(c.page)), c.settled)
             << c.page;
