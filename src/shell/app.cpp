@@ -42,6 +42,7 @@
 #include "shell/platform/screen_keep_awake.h"
 #include "shell/pointer_auto_hide.h"
 #include "shell/renderer_choice.h"
+#include "shell/sliced_creation.h"
 #include "shell/startup_failure.h"
 #include "support/app_support.h"
 #include "support/async/async_primitives.h"
@@ -230,6 +231,7 @@ QCoro::Task<void> App::setupDI() {
 void App::beginLoadingViews() {
     engine = new QQmlApplicationEngine;
     prepareViewEngine(*engine);
+    SlicedCreation::install(*engine);
     mainView = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/GuestScreen/App/Main.qml")),
                                  QQmlComponent::Asynchronous, engine);
 }
@@ -243,16 +245,11 @@ QCoro::Task<void> App::runApp() {
         di.get<ServiceDisplayScale>()->init(screen);
     DesignBridge::prepareForNextEngine();
     while (mainView->isLoading()) co_await qCoro(mainView, &QQmlComponent::statusChanged);
-    root = qobject_cast<QQuickWindow*>(mainView->create());
+    root = qobject_cast<QQuickWindow*>(co_await SlicedCreation::create(*mainView));
     // Shipping starts with the home screen; until now events only accumulated.
     di.get<ServiceLogSender>()->init();
     auto* window = root;
-    if (!window) {
-        QStringList errors;
-        for (const QQmlError& error : mainView->errors()) errors << error.toString();
-        logE(QStringLiteral("Root window failed to load"), errors.join(QLatin1Char('\n')));
-        co_return;
-    }
+    if (!window) co_return;
     if (const QScreen* screen = window->screen();
         screen && screen->size().height() > screen->size().width())
         logW(QStringLiteral("Screen is portrait, the guest screen is designed for landscape"));
