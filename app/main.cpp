@@ -12,6 +12,7 @@
 #include "support/app_support.h"
 #include "support/async/unhandled.h"
 #include "support/logging/log.h"
+#include "support/storage/keychain_secret_store.h"
 
 int main(int argc, char* argv[]) {
     QStringList arguments;
@@ -31,6 +32,8 @@ int main(int argc, char* argv[]) {
             break;
     }
     GuestScreenApplication::prepareEnvironment();
+    // Its start overlaps the application object's: the stored pairing is there sooner.
+    KeychainSecretStore::startAhead();
     GuestScreenApplication application(argc, argv);
     NativeCrash::capture();
     std::shared_ptr<Config> config;

@@ -45,6 +45,7 @@
 #include "support/di/registry.h"
 #include "support/events/app_events.h"
 #include "support/logging/log_outputs.h"
+#include "support/storage/keychain_secret_store.h"
 
 using namespace std::chrono_literals;
 
@@ -226,6 +227,7 @@ int runScreen(int argc, char** argv) {
     markMain(argv[2]);
     stamps.trace = QByteArray(argv[4]) == "trace";
     GuestScreenApplication::prepareEnvironment();
+    KeychainSecretStore::startAhead();  // as the program does
     GuestScreenApplication application(argc, argv);
     runDetached(startScreen(standConfig(QString::fromLatin1(argv[3])), QStringList()));
     return application.exec();
@@ -253,6 +255,7 @@ QCoro::Task<void> pairScreen(QJsonObject config, QStringList arguments) {
 // --pair PORT
 int runPairing(int argc, char** argv) {
     GuestScreenApplication::prepareEnvironment();
+    KeychainSecretStore::startAhead();
     GuestScreenApplication application(argc, argv);
     runDetached(
         pairScreen(standConfig(QString::fromLatin1(argv[2])), {QString::fromUtf8(launchPayload)}));

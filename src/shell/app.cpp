@@ -50,6 +50,7 @@
 #include "support/di/registry.h"
 #include "support/logging/log.h"
 #include "support/logging/logger.h"
+#include "support/storage/keychain_secret_store.h"
 #include "support/storage/tools_storage.h"
 #include "support/tools/tools_navigator.h"
 #include "ui/controls/design_bridge.h"
@@ -80,6 +81,8 @@ QQuickWindow* root = nullptr;
 
 QCoro::Task<void> App::start(std::shared_ptr<Config> config, QStringList args, QString screen) {
     _screen = screen;
+    // The stored pairing is read while the services start and the views load.
+    KeychainSecretStore::startAhead();
     beginLoadingViews();
     // Needed by the first view; asked for before the views are made (the design bridge).
     registerFallbackFontsAhead();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDir>
@@ -113,6 +114,44 @@ TEST(KeychainIntegration, TheCallersProcessLoadsNoKeyringLibrary) {
 
 // The helper answers in the order asked, keeps going after a refusal and leaves once its
 // input is closed; a stream that is not ours ends it without touching the keyring.
+// Gone and reaped: no process left behind, not even a zombie.
+bool processGone(qint64 pid) {
+    for (int i = 0; i < 200; ++i) {
+        if (!QFile::exists(QStringLiteral("/proc/%1").arg(pid))) return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+// The program starts the helper before its application object; the first requests go to
+// that one, which leaves once they are answered.
+TEST(KeychainIntegration, AHelperStartedAheadServesTheFirstRequestsAndLeaves) {
+    const QString service =
+        "guest-screen-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const qint64 pid = KeychainSecretStore::launchAhead();
+    ASSERT_GT(pid, 0);
+    KeychainSecretStore store(service);
+    syncWait(store.write("ServiceAuth.keyStorageAuthData", "a pair read early"));
+    EXPECT_EQ(syncWait(store.read("ServiceAuth.keyStorageAuthData")), "a pair read early");
+    syncWait(store.remove("ServiceAuth.keyStorageAuthData"));
+    // Had the store started a helper of its own, this one would still wait for requests.
+    EXPECT_TRUE(processGone(pid));
+}
+
+// One that died before it was asked fails what it was asked; the next request starts another.
+TEST(KeychainIntegration, AHelperStartedAheadThatDiedIsReplaced) {
+    const QString service =
+        "guest-screen-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const qint64 pid = KeychainSecretStore::launchAhead();
+    ASSERT_GT(pid, 0);
+    ::kill(pid_t(pid), SIGKILL);
+    KeychainSecretStore store(service);
+    EXPECT_THROW(syncWait(store.read("ServiceAuth.keyStorageAuthData")), SecretStore::Unavailable);
+    EXPECT_TRUE(processGone(pid));
+    EXPECT_EQ(syncWait(store.read("ServiceAuth.keyStorageAuthData")), std::nullopt);
+}
+
 TEST(KeychainIntegration, TheHelperAnswersInOrderAndLeavesWhenItsInputCloses) {
     using namespace KeyringWire;
     const QString service =

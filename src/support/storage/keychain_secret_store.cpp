@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCoroSignal>
 #include <QDir>
+#include <QLocalSocket>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -11,7 +12,9 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 
+#include "support/storage/keyring_helper_launch.h"
 #include "support/storage/keyring_wire.h"
 
 using namespace std::chrono_literals;
@@ -22,16 +25,123 @@ namespace {
 constexpr auto jobTimeout = 10s;
 // Writes asked for just before exit still reach the keyring.
 constexpr auto exitBound = 2s;
+// A helper started ahead for requests that never came leaves after this.
+constexpr auto standByLimit = 10s;
 
 using KeyringWire::Reply;
 using KeyringWire::Request;
 using KeyringWire::Status;
 
-QString helperPath() {
-    const QString home = QCoreApplication::applicationDirPath();
+QString helperPath(const QString& programFolder) {
+    if (programFolder.isEmpty()) return {};
     return QStandardPaths::findExecutable(
         QString::fromLatin1(KeyringWire::helperName),
-        {home, QDir(home).filePath(QStringLiteral("../libexec/guest-screen"))});
+        {programFolder, QDir(programFolder).filePath(QStringLiteral("../libexec/guest-screen"))});
+}
+
+QString helperPath() {
+    return helperPath(QCoreApplication::applicationDirPath());
+}
+
+// One running helper, however it was started. Its answers come as `received`; `gone` tells
+// it left or failed, once.
+class HelperLink : public QObject {
+    Q_OBJECT
+public:
+    virtual void send(const QByteArray& bytes) = 0;
+    virtual QByteArray takeReceived() = 0;
+    // It answers what it was asked and leaves.
+    virtual void endInput() = 0;
+    // Given up on: stopped at once.
+    virtual void stop() = 0;
+    // After endInput, waits up to `bound` for it to leave.
+    virtual void waitGone(std::chrono::milliseconds bound) = 0;
+
+signals:
+    void received();
+    void gone(const QString& why);
+};
+
+QString stoppedWith(std::optional<int> code) {
+    return code ? QStringLiteral("protected store helper stopped with code ") +
+                      QString::number(*code)
+                : QStringLiteral("protected store helper stopped");
+}
+
+// A helper started by QProcess, once the application runs.
+class ProcessLink final : public HelperLink {
+public:
+    explicit ProcessLink(const QString& path) {
+        _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        connect(_process, &QProcess::readyReadStandardOutput, this, &HelperLink::received);
+        connect(_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+            emit gone(QStringLiteral("protected store helper failed: ") + _process->errorString());
+            // No finished signal follows a helper that never ran.
+            if (error == QProcess::FailedToStart) deleteLater();
+        });
+        connect(_process, &QProcess::finished, this, [this] {
+            emit gone(stoppedWith(_process->exitCode()));
+            deleteLater();
+        });
+        _process->start(path, {});
+    }
+
+    void send(const QByteArray& bytes) override { _process->write(bytes); }
+    QByteArray takeReceived() override { return _process->readAllStandardOutput(); }
+    void endInput() override { _process->closeWriteChannel(); }
+    void stop() override {
+        if (_process->state() != QProcess::NotRunning) _process->kill();
+    }
+    void waitGone(std::chrono::milliseconds bound) override {
+        _process->waitForFinished(int(bound.count()));
+    }
+
+private:
+    QProcess* _process = new QProcess(this);
+};
+
+// A helper started before the application object, spoken to over its socket.
+class SocketLink final : public HelperLink {
+public:
+    explicit SocketLink(const KeyringHelperLaunch::Launched& launched) : _pid(launched.pid) {
+        connect(_socket, &QLocalSocket::readyRead, this, &HelperLink::received);
+        // Its end of the socket closes as it leaves.
+        connect(_socket, &QLocalSocket::disconnected, this, [this] { leave(false); });
+        if (!_socket->setSocketDescriptor(launched.socket))
+            QTimer::singleShot(0, this, [this] { leave(true); });
+    }
+
+    void send(const QByteArray& bytes) override { _socket->write(bytes); }
+    QByteArray takeReceived() override { return _socket->readAll(); }
+    void endInput() override {
+        _socket->flush();
+        KeyringHelperLaunch::endInput(_socket->socketDescriptor());
+    }
+    void stop() override { leave(true); }
+    void waitGone(std::chrono::milliseconds bound) override {
+        if (_pid) _socket->waitForDisconnected(int(bound.count()));
+    }
+
+private:
+    void leave(bool kill) {
+        if (!_pid) return;
+        const std::optional<int> code = KeyringHelperLaunch::reap(std::exchange(_pid, 0), kill);
+        _socket->abort();
+        emit gone(stoppedWith(code));
+        deleteLater();
+    }
+
+    QLocalSocket* _socket = new QLocalSocket(this);
+    qint64 _pid;
+};
+
+// A helper started before the application object, until the client's thread takes it.
+std::mutex launchedAheadMutex;
+std::optional<KeyringHelperLaunch::Launched> launchedAhead;
+
+std::optional<KeyringHelperLaunch::Launched> takeLaunchedAhead() {
+    const std::lock_guard lock(launchedAheadMutex);
+    return std::exchange(launchedAhead, std::nullopt);
 }
 
 // Talks to the keyring helper, a process of its own: the keyring's libraries (GLib's D-Bus,
@@ -47,59 +157,63 @@ public:
         _silence->setInterval(jobTimeout);
         connect(_silence, &QTimer::timeout, this,
                 [this] { stopHelper(QStringLiteral("protected store did not answer in time")); });
+        _standBy->setSingleShot(true);
+        _standBy->setInterval(standByLimit);
+        connect(_standBy, &QTimer::timeout, this, [this] {
+            if (_link && _waiting.empty()) letGo();
+        });
+    }
+
+    // Takes the helper started ahead, or starts one, for requests about to come.
+    void standBy() {
+        if (!_link && startHelper()) _standBy->start();
     }
 
     void ask(const Request& request, Answer answer) {
-        if (!_process && !startHelper()) {
+        _standBy->stop();
+        if (!_link && !startHelper()) {
             answer(failure(QStringLiteral("protected store helper is missing beside the program")));
             return;
         }
         _waiting.push_back(std::move(answer));
-        _process->write(KeyringWire::encode(request));
+        _link->send(KeyringWire::encode(request));
         if (!_silence->isActive()) _silence->start();
     }
 
     void finishBeforeExit() {
-        if (!_process) return;
-        _process->closeWriteChannel();
-        _process->waitForFinished(int(std::chrono::milliseconds(exitBound).count()));
-        // Left running if it is still busy: a destroyed QProcess would kill it mid-write.
-        _process = nullptr;
+        if (!_link) return;
+        _link->endInput();
+        _link->waitGone(exitBound);
+        // Left running if it is still busy: a stopped helper would leave a write half done.
+        _link = nullptr;
     }
 
 private:
     static Reply failure(const QString& why) { return {Status::Failed, why}; }
 
     bool startHelper() {
-        const QString path = helperPath();
-        if (path.isEmpty()) return false;
-        auto* process = new QProcess(this);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
-            if (process == _process) takeReplies();
+        HelperLink* link = nullptr;
+        if (const auto ahead = takeLaunchedAhead()) {
+            link = new SocketLink(*ahead);
+        } else {
+            const QString path = helperPath();
+            if (path.isEmpty()) return false;
+            link = new ProcessLink(path);
+        }
+        link->setParent(this);
+        connect(link, &HelperLink::received, this, [this, link] {
+            if (link == _link) takeReplies();
         });
-        connect(process, &QProcess::errorOccurred, this,
-                [this, process](QProcess::ProcessError error) {
-                    if (process == _process)
-                        stopHelper(QStringLiteral("protected store helper failed: ") +
-                                   process->errorString());
-                    // No finished signal follows a helper that never ran.
-                    if (error == QProcess::FailedToStart) process->deleteLater();
-                });
-        connect(process, &QProcess::finished, this, [this, process] {
-            if (process == _process)
-                stopHelper(QStringLiteral("protected store helper stopped with code ") +
-                           QString::number(process->exitCode()));
-            process->deleteLater();
+        connect(link, &HelperLink::gone, this, [this, link](const QString& why) {
+            if (link == _link) stopHelper(why);
         });
-        _process = process;
+        _link = link;
         _incoming.clear();
-        process->start(path, {});
         return true;
     }
 
     void takeReplies() {
-        _incoming += _process->readAllStandardOutput();
+        _incoming += _link->takeReceived();
         try {
             while (std::optional<Reply> reply = KeyringWire::takeReply(_incoming)) {
                 if (_waiting.empty()) throw KeyringWire::Malformed("unasked keyring reply");
@@ -114,27 +228,27 @@ private:
         }
         if (_waiting.empty()) {
             _silence->stop();
-            // Done with this helper: it leaves, and the next request starts another.
-            _process->closeWriteChannel();
-            _process = nullptr;
+            letGo();
         } else {
             _silence->start();
         }
     }
 
+    // Done with this helper: it leaves, and the next request starts another.
+    void letGo() { std::exchange(_link, nullptr)->endInput(); }
+
     // The helper is given up: every request still unanswered fails.
     void stopHelper(const QString& why) {
         _silence->stop();
-        if (QProcess* process = std::exchange(_process, nullptr)) {
-            if (process->state() != QProcess::NotRunning) process->kill();
-        }
+        if (HelperLink* link = std::exchange(_link, nullptr)) link->stop();
         for (const Answer& answer : std::exchange(_waiting, {})) answer(failure(why));
     }
 
-    QProcess* _process = nullptr;
+    HelperLink* _link = nullptr;
     QByteArray _incoming;
     std::deque<Answer> _waiting;
-    QTimer* _silence = new QTimer(this);  // a child, so it moves to the thread with us
+    QTimer* _silence = new QTimer(this);  // children, so they move to the thread with us
+    QTimer* _standBy = new QTimer(this);
 };
 
 // The helper is driven from a thread of its own: the screen's loop is busy for a while at
@@ -194,6 +308,24 @@ QCoro::Task<Reply> run(Request request) {
 }  // namespace
 
 KeychainSecretStore::KeychainSecretStore(QString service) : _service(std::move(service)) {}
+
+void KeychainSecretStore::startAhead() {
+    if (!QCoreApplication::instance()) {
+        launchAhead();
+        return;
+    }
+    HelperClient* client = helperClient();
+    QMetaObject::invokeMethod(client, [client] { client->standBy(); });
+}
+
+qint64 KeychainSecretStore::launchAhead() {
+    const std::lock_guard lock(launchedAheadMutex);
+    if (launchedAhead) return 0;
+    const QString path = helperPath(KeyringHelperLaunch::programFolder());
+    if (path.isEmpty()) return 0;
+    launchedAhead = KeyringHelperLaunch::launch(path);
+    return launchedAhead ? launchedAhead->pid : 0;
+}
 
 QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key) {
     // Named, not a temporary of the awaited expression: g++ 12 may destroy those twice.
