@@ -60,6 +60,17 @@ public:
         if (!_busy) startNext();
     }
 
+    // The keyring's libraries load and its session opens with the first job: that is done
+    // now, while the screen is still starting, not once its first request has come. The
+    // probe is a read of an entry nobody stores; its answer goes nowhere.
+    void warmUp() {
+        _busy = true;
+        auto* probe = new QKeychain::ReadPasswordJob(QStringLiteral("guest-screen-keyring"));
+        probe->setKey(QStringLiteral("warm-up"));
+        connect(probe, &QKeychain::Job::finished, this, [this] { startNext(); });
+        start(probe);
+    }
+
     void endInput() {
         _inputEnded = true;
         if (!_busy) QCoreApplication::quit();
@@ -80,6 +91,10 @@ private:
             _out.write(KeyringWire::encode(replyOf(done)));
             startNext();
         });
+        start(job);
+    }
+
+    static void start(QKeychain::Job* job) {
         job->setAutoDelete(true);
         job->setInsecureFallback(false);
         job->start();
@@ -118,6 +133,7 @@ int main(int argc, char* argv[]) {
     prepareStandardStreams();
     QCoreApplication app(argc, argv);
     RequestRunner runner;
+    runner.warmUp();
     std::thread(readRequests, &runner).detach();
     return app.exec();
 }
