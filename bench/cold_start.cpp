@@ -137,8 +137,10 @@ void traceLog() {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     say(QLatin1String(traceTag) + QStringLiteral(" its first frame (from main): ") +
         longestWaits(lines, stamps.main, stamps.firstFrame.load()));
-    say(QLatin1String(traceTag) + QStringLiteral(" the order (from the first frame): ") +
-        longestWaits(lines, stamps.firstFrame.load(), stamps.applied.load()));
+    // An order applied before the first frame is in it: nothing more to trace.
+    if (stamps.applied.load() > stamps.firstFrame.load())
+        say(QLatin1String(traceTag) + QStringLiteral(" the order (from the first frame): ") +
+            longestWaits(lines, stamps.firstFrame.load(), stamps.applied.load()));
 }
 
 void report() {
@@ -430,9 +432,10 @@ int main(int argc, char** argv) {
                  .arg(failures.join(QStringLiteral(", "))));
     const double bareMs = median(bare), orderMs = median(order);
     say(QStringLiteral("cold_start: the screen's first frame %1 ms (process to main %2 ms, main "
-                       "to window shown %3 ms, shown to frame %4 ms); first frame to the order "
-                       "applied %5 ms; applied to its frame %6 ms; the progress veil was still "
-                       "over the order in %7 of %8 runs")
+                       "to window shown %3 ms, shown to frame %4 ms); the order applied %5 ms "
+                       "after the first frame (before it when negative: then shown in it); "
+                       "applied to its frame %6 ms; the progress veil was still over the order "
+                       "in %7 of %8 runs")
             .arg(median(first), 0, 'f', 1)
             .arg(median(toMain), 0, 'f', 1)
             .arg(median(toShown), 0, 'f', 1)
