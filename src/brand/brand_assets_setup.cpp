@@ -1,6 +1,5 @@
 #include "brand/brand_assets_setup.h"
 
-#include <QFontDatabase>
 #include <QThreadPool>
 
 #include "brand/fonts_loader.h"
@@ -35,11 +34,7 @@ void registerFallbackFontsAhead() {
     registeringAhead = true;
     // Off the event loop (the font database serialises its callers): whoever asks for the
     // family meanwhile waits for it.
-    QThreadPool::globalInstance()->start([] {
-        registerFallbackFonts();
-        // Its first use lists every system font: done here too, not by the first view.
-        QFontDatabase::families();
-    });
+    QThreadPool::globalInstance()->start([] { registerFallbackFonts(); });
 }
 
 QString fallbackFontFamily() {
