@@ -46,15 +46,6 @@ protected:
     }
 };
 
-}  // namespace
-
-void SlicedCreation::install(QQmlEngine& engine) {
-    // Lives as long as the engine, which lives as long as the process.
-    engine.setIncubationController(new SliceController);
-}
-
-namespace {
-
 void logFailure(const QList<QQmlError>& failures) {
     QStringList errors;
     for (const QQmlError& error : failures) errors << error.toString();
@@ -62,6 +53,11 @@ void logFailure(const QList<QQmlError>& failures) {
 }
 
 }  // namespace
+
+void SlicedCreation::install(QQmlEngine& engine) {
+    // Lives as long as the engine, which lives as long as the process.
+    engine.setIncubationController(new SliceController);
+}
 
 QCoro::Task<QObject*> SlicedCreation::create(QQmlComponent& component) {
     if (!component.isReady()) {

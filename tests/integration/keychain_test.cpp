@@ -110,18 +110,10 @@ TEST(KeychainIntegration, TheCallersProcessLoadsNoKeyringLibrary) {
     for (const char* library : {"libqt6keychain", "libsecret-1", "libgio-2.0"})
         EXPECT_FALSE(mapped.contains(library)) << library;
 }
-#endif
 
-// The helper answers in the order asked, keeps going after a refusal and leaves once its
-// input is closed; a stream that is not ours ends it without touching the keyring.
 // Gone and reaped: no process left behind, not even a zombie.
 bool processGone(qint64 pid) {
-    for (int i = 0; i < 200; ++i) {
-        if (!QFile::exists(QStringLiteral("/proc/%1").arg(pid))) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(10);
-    }
-    return false;
+    return waitUntil([pid] { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); }, 2000);
 }
 
 // The program starts the helper before its application object; the first requests go to
@@ -151,7 +143,10 @@ TEST(KeychainIntegration, AHelperStartedAheadThatDiedIsReplaced) {
     EXPECT_TRUE(processGone(pid));
     EXPECT_EQ(syncWait(store.read("ServiceAuth.keyStorageAuthData")), std::nullopt);
 }
+#endif
 
+// The helper answers in the order asked, keeps going after a refusal and leaves once its
+// input is closed; a stream that is not ours ends it without touching the keyring.
 TEST(KeychainIntegration, TheHelperAnswersInOrderAndLeavesWhenItsInputCloses) {
     using namespace KeyringWire;
     const QString service =
